@@ -1,0 +1,51 @@
+// Turns a level that changes at exact instants of the machine clock into PCM at the device
+// rate without aliasing: every change is added as a band-limited step (an integrated
+// windowed sinc), in the manner of blip_buf, then the running level has its DC removed.
+//
+// Output frame n stands for machine time n * timer_input_hz / rate, delayed by latency_frames
+// so that each step's kernel can start before the instant it stands for.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "timer_clock.h"
+
+class BandLimitedSteps {
+  public:
+    static constexpr int taps = 16;  // kernel length in output frames
+    static constexpr int phases = 64;
+    static constexpr int latency_frames = taps / 2;
+
+    // `cutoff_hz` is where the steps' spectrum is cut off; `dc_cutoff_hz` is the corner of
+    // the high-pass that takes away the speaker's resting level.
+    explicit BandLimitedSteps(std::uint32_t rate_hz, double cutoff_hz = 18'000.0,
+                              double dc_cutoff_hz = 30.0);
+
+    // Adds a change of the level by `delta` at machine time `when`. A change earlier than the
+    // first frame not yet read is moved to that frame.
+    void add_step(TimerClocks when, float delta);
+
+    // The number of frames that are final once every change before `until` is in.
+    std::size_t frames_ready(TimerClocks until) const;
+
+    // Reads `count` frames (final or not: changes yet to come are lost for them).
+    void read(float* out, std::size_t count);
+
+    std::uint64_t frames_read() const { return next_frame_; }
+    std::uint32_t rate_hz() const { return rate_hz_; }
+
+    // Frame index (not delayed) whose time span holds machine time `when`.
+    std::uint64_t frame_of(TimerClocks when) const;
+
+  private:
+    std::uint32_t rate_hz_;
+    float kernel_[phases + 1][taps] = {};  // differences of the band-limited step
+    std::vector<float> pending_;            // deltas for frames next_frame_ ... on
+    std::uint64_t next_frame_ = 0;
+    double level_ = 0.0;
+    double dc_in_ = 0.0;
+    double dc_out_ = 0.0;
+    double dc_pole_ = 0.0;
+};

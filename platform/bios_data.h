@@ -1,0 +1,21 @@
+// The BIOS data area at 0040:0000, as far as the machine fills it in.
+#pragma once
+
+#include <cstdint>
+
+constexpr std::uint16_t bios_data_segment = 0x0040;
+constexpr std::uint16_t bios_video_mode = 0x0049;    // byte: current video mode
+constexpr std::uint16_t bios_screen_columns = 0x004A;  // word
+constexpr std::uint16_t bios_timer_ticks = 0x006C;   // dword: ticks since midnight
+constexpr std::uint16_t bios_screen_rows = 0x0084;   // byte: rows - 1
+
+constexpr std::uint8_t video_mode_bw80 = 2;
+constexpr std::uint8_t video_mode_colour80 = 3;
+constexpr std::uint8_t video_mode_mono80 = 7;
+
+// Power-on contents: an 80 x 25 text mode as the display found on the host calls for.
+void bios_data_reset();
+
+// The video mode that the host's terminal calls for: 2 when NO_COLOR is set, 3 on a terminal
+// with colours, 7 on one without. Asks the terminal description only; draws nothing.
+std::uint8_t host_video_mode();

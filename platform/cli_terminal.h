@@ -1,0 +1,7 @@
+// The terminal in the command-line mode: never drawn on, only listened to. In the foreground
+// of a terminal, echo and line buffering are off while the program runs, so that a key ends
+// a pause and stays typed for the shell; they are back as they were on every way out.
+#pragma once
+
+void cli_terminal_attach();
+void cli_terminal_detach();

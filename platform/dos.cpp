@@ -1,0 +1,28 @@
+// DOS and BIOS services that have nothing of their own to model: time, memory, exit.
+#include <cstdlib>
+
+#include "machine.h"
+#include "pc.h"
+#include "time_source.h"
+
+DosTime dos_get_time() {
+    const std::tm now = time_source().local_now();
+    DosTime time;
+    time.hour = static_cast<std::uint8_t>(now.tm_hour);
+    time.minute = static_cast<std::uint8_t>(now.tm_min);
+    time.second = static_cast<std::uint8_t>(now.tm_sec);
+    time.hundredths = static_cast<std::uint8_t>(time_source().hundredths());
+    return time;
+}
+
+std::tm local_calendar_time() { return time_source().local_now(); }
+
+std::uint32_t millisecond_clock() { return static_cast<std::uint32_t>(ms_from_clocks(machine_now())); }
+
+void* far_alloc(std::uint32_t bytes) { return std::malloc(bytes); }
+void far_free(void* block) { std::free(block); }
+
+void dos_exit(int status) {
+    pc_power_off();
+    std::exit(status);
+}

@@ -1,0 +1,510 @@
+#include "machine.h"
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "audio_device.h"
+#include "band_limited_steps.h"
+#include "bios_data.h"
+#include "cli_terminal.h"
+#include "cpu8088.h"
+#include "keyboard.h"
+#include "pic.h"
+#include "pit.h"
+#include "speaker.h"
+#include "testing.h"
+#include "wav_writer.h"
+
+namespace {
+
+using host_clock = std::chrono::steady_clock;
+
+// The device has stopped asking for frames when it has not for this long; the machine then
+// goes on by the host's clock.
+constexpr auto device_stall_limit = std::chrono::milliseconds(300);
+// How far the processor may run ahead of the device in a counted loop.
+constexpr TimerClocks cpu_lead_clocks = timer_input_hz / 50;  // 20 ms
+// After the last change of the speaker, how much more the device is fed before it closes,
+// so that its own buffers play out.
+constexpr TimerClocks drain_tail_clocks = timer_input_hz / 8;  // 125 ms
+// Height of one step of the speaker cone: about -12 dBFS at its peaks.
+constexpr float speaker_step = 0.22f;
+
+std::array<std::uint8_t, 0x110000> memory{};  // the first megabyte, and the HMA
+
+struct Board {
+    MachineConfig config;
+    TimerClocks now = 0;
+    TimerClocks cpu_time = 0;  // the processor's own time in counted loops (real time)
+    bool interrupts_enabled = true;
+    std::array<InterruptHandler, 256> vectors{};
+    Pit pit;
+    Pic pic;
+    Speaker speaker;
+    std::unique_ptr<BandLimitedSteps> steps;
+    std::uint64_t cpu_cycles_owed = 0;
+    std::uint16_t emulated_flags = 0x0002;
+    TimerClocks last_sound = 0;
+    bool sound_made = false;
+    bool powered = false;
+    // Output.
+    WavWriter wav;
+    std::unique_ptr<AudioDevice> device;
+    bool device_lost_reported = false;
+    std::vector<float> scratch;
+    // Tests.
+    bool logging = false;
+    std::vector<PortWrite> port_log;
+    std::array<std::uint64_t, 256> interrupts_taken{};
+    std::vector<float>* capture = nullptr;
+};
+
+Board board;
+MachineHooks hooks;
+std::recursive_mutex lock_;
+
+std::mutex wake_mutex;
+std::condition_variable wake_cv;
+std::uint64_t wake_count = 0;
+std::atomic<std::int64_t> last_device_ns{0};
+std::int64_t host_drive_ns = 0;  // host time up to which the stalled machine has been driven
+
+std::int64_t host_ns() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(host_clock::now().time_since_epoch())
+        .count();
+}
+
+void bios_timer_tick();
+
+void deliver_interrupts() {
+    while (board.interrupts_enabled) {
+        const auto irq = board.pic.deliverable();
+        if (!irq) return;
+        board.pic.acknowledge(*irq);
+        const auto vector = static_cast<std::uint8_t>(pic_first_vector + *irq);
+        ++board.interrupts_taken[vector];
+        board.interrupts_enabled = false;  // the processor enters with IF clear
+        if (InterruptHandler handler = board.vectors[vector]) {
+            handler();
+        } else {
+            board.pic.write(port_pic_command, pic_end_of_interrupt);
+        }
+        board.interrupts_enabled = true;  // iret restores IF
+    }
+}
+
+// Renders and hands over the frames that are final up to machine time `until`.
+void output_frames_until(TimerClocks until) {
+    if (!machine_virtual_time() || !board.steps) return;
+    const std::size_t ready = board.steps->frames_ready(until);
+    if (ready == 0) return;
+    board.scratch.resize(ready);
+    board.steps->read(board.scratch.data(), ready);
+    const std::uint64_t first = board.steps->frames_read() - ready;
+    // The steps lag by their latency; the file starts that much later, so it lines up with
+    // the machine clock.
+    const std::size_t skip = first < BandLimitedSteps::latency_frames
+                                 ? static_cast<std::size_t>(BandLimitedSteps::latency_frames - first)
+                                 : 0;
+    if (skip >= ready) return;
+    if (board.wav.is_open()) board.wav.write(board.scratch.data() + skip, ready - skip);
+    if (board.capture) board.capture->insert(board.capture->end(), board.scratch.begin() + static_cast<std::ptrdiff_t>(skip), board.scratch.end());
+}
+
+TimerClocks event_time() {
+    return board.cpu_time > board.now ? board.cpu_time : board.now;
+}
+
+void on_speaker_change(TimerClocks when, int delta) {
+    if (board.steps) board.steps->add_step(when, speaker_step * static_cast<float>(delta));
+    board.last_sound = when;
+    board.sound_made = true;
+}
+
+void report_device(const char* what) {
+    std::fprintf(stderr, "%s: %s\n", board.config.program_name.c_str(), what);
+}
+
+// The device is silent: drive the machine from the host's clock.
+void drive_from_host_clock() {
+    const std::int64_t now_ns = host_ns();
+    if (now_ns - last_device_ns.load() < std::chrono::duration_cast<std::chrono::nanoseconds>(device_stall_limit).count())
+        return;
+    std::lock_guard lock(lock_);
+    if (!board.device_lost_reported) {
+        board.device_lost_reported = true;
+        report_device("the sound device stopped playing; going on without sound");
+    }
+    if (host_drive_ns == 0 || host_drive_ns < last_device_ns.load()) host_drive_ns = last_device_ns.load();
+    const std::int64_t elapsed_ns = now_ns - host_drive_ns;
+    host_drive_ns = now_ns;
+    const auto clocks = static_cast<TimerClocks>(elapsed_ns) * timer_input_hz / 1'000'000'000u;
+    machine_advance_to(board.now + clocks);
+    if (board.steps) {
+        const std::size_t ready = board.steps->frames_ready(board.now);
+        board.scratch.resize(ready);
+        board.steps->read(board.scratch.data(), ready);
+    }
+}
+
+void wait_for_device(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(wake_mutex);
+    const std::uint64_t seen = wake_count;
+    wake_cv.wait_for(lock, timeout, [seen] { return wake_count != seen; });
+}
+
+// Spends `clocks` of the processor's time.
+void cpu_spend(TimerClocks clocks) {
+    if (machine_virtual_time()) {
+        std::lock_guard lock(lock_);
+        machine_advance_to(board.now + clocks);
+        output_frames_until(board.now);
+        return;
+    }
+    {
+        std::lock_guard lock(lock_);
+        board.cpu_time = event_time() + clocks;
+    }
+    while (board.cpu_time > machine_now() + cpu_lead_clocks) {
+        wait_for_device(std::chrono::milliseconds(20));
+        drive_from_host_clock();
+    }
+}
+
+void power_on_board(const MachineConfig& config, std::vector<float>* capture) {
+    board.wav.close();
+    if (board.device) board.device->stop();
+    board.device.reset();
+    board.config = config;
+    board.now = 0;
+    board.cpu_time = 0;
+    board.interrupts_enabled = true;
+    board.vectors.fill(nullptr);
+    board.vectors[pic_first_vector] = &bios_timer_tick;
+    board.pit.reset();
+    board.pic.reset();
+    board.speaker.reset();
+    board.steps = std::make_unique<BandLimitedSteps>(device_rate_hz);
+    board.cpu_cycles_owed = 0;
+    board.emulated_flags = 0x0002;
+    board.last_sound = 0;
+    board.sound_made = false;
+    board.device_lost_reported = false;
+    board.port_log.clear();
+    board.interrupts_taken.fill(0);
+    board.capture = capture;
+    memory.fill(0);
+    bios_data_reset();
+    last_device_ns = host_ns();
+    host_drive_ns = 0;
+    board.powered = true;
+}
+
+void bios_timer_tick() {
+    std::uint8_t* ticks = far_pointer(bios_data_segment, bios_timer_ticks);
+    std::uint32_t count = 0;
+    std::memcpy(&count, ticks, sizeof count);
+    ++count;
+    std::memcpy(ticks, &count, sizeof count);
+    port_out(port_pic_command, pic_end_of_interrupt);
+}
+
+} // namespace
+
+// ---- Board internals ----------------------------------------------------------------------
+
+std::recursive_mutex& machine_lock() { return lock_; }
+
+TimerClocks machine_now() {
+    std::lock_guard lock(lock_);
+    return board.now;
+}
+
+void machine_advance_to(TimerClocks until) {
+    while (board.pit.next_edge() <= until) {
+        board.now = board.pit.next_edge();
+        board.pit.edge_taken();
+        board.pic.raise(0);
+        deliver_interrupts();
+    }
+    if (until > board.now) board.now = until;
+}
+
+const MachineConfig& machine_config() { return board.config; }
+bool machine_virtual_time() { return board.config.audio != AudioOut::device; }
+MachineHooks& machine_hooks() { return hooks; }
+
+void machine_wake() {
+    {
+        std::lock_guard lock(wake_mutex);
+        ++wake_count;
+    }
+    wake_cv.notify_all();
+}
+
+void machine_render_audio(float* out, std::size_t frames) {
+    {
+        std::lock_guard lock(lock_);
+        last_device_ns = host_ns();
+        // Every change before the end of these frames must be in before they are read.
+        const std::uint64_t end_frame = board.steps->frames_read() + frames;
+        const auto end_time = static_cast<TimerClocks>(
+            (static_cast<unsigned __int128>(end_frame) * timer_input_hz + device_rate_hz - 1) /
+            device_rate_hz);
+        machine_advance_to(end_time);
+        board.steps->read(out, frames);
+    }
+    machine_wake();
+}
+
+// ---- Power ----------------------------------------------------------------------------------
+
+MachineConfig config_from_environment(const char* program_name, bool display) {
+    MachineConfig config;
+    config.program_name = program_name;
+    config.display = display;
+    if (const char* audio = std::getenv("MURML_AUDIO"); audio != nullptr && *audio != '\0') {
+        const std::string value = audio;
+        if (value == "device") {
+            config.audio = AudioOut::device;
+        } else if (value == "none") {
+            config.audio = AudioOut::none;
+        } else if (value.rfind("wav:", 0) == 0 && value.size() > 4) {
+            config.audio = AudioOut::wav;
+            config.wav_path = value.substr(4);
+        } else {
+            std::fprintf(stderr, "%s: MURML_AUDIO=%s is not device, wav:FILE or none; using device\n",
+                         program_name, audio);
+        }
+    }
+    if (const char* cpu = std::getenv("MURML_CPU"); cpu != nullptr && *cpu != '\0') {
+        if (std::strcmp(cpu, "8088") == 0) {
+            config.cpu = CpuClass::i8088;
+        } else {
+            std::fprintf(stderr, "%s: MURML_CPU=%s is not 8088; using the host's processor\n",
+                         program_name, cpu);
+        }
+    }
+    return config;
+}
+
+void pc_power_on(const MachineConfig& config) {
+    power_on_board(config, nullptr);
+    if (config.audio == AudioOut::wav && !board.wav.open(config.wav_path, device_rate_hz)) {
+        std::fprintf(stderr, "%s: cannot write %s: %s; going on without sound\n",
+                     config.program_name.c_str(), config.wav_path.c_str(), std::strerror(errno));
+    }
+    if (config.audio == AudioOut::device) {
+        std::string error;
+        board.device = open_sound_device(error);
+        if (!board.device) {
+            report_device(("no sound device (" + error + "); going on without sound").c_str());
+            board.device = open_silent_device();
+        }
+        last_device_ns = host_ns();
+        board.device->start();
+    }
+    if (!config.display) cli_terminal_attach();
+}
+
+void pc_power_off() {
+    if (!board.powered) return;
+    if (board.device) {
+        // Feed the device until the last sound has been through its buffers, but never wait
+        // on a device that has stopped.
+        const TimerClocks target = board.sound_made ? board.last_sound + drain_tail_clocks : 0;
+        const auto deadline = host_clock::now() + std::chrono::milliseconds(1000);
+        while (machine_now() < target && host_clock::now() < deadline) {
+            wait_for_device(std::chrono::milliseconds(20));
+            drive_from_host_clock();
+        }
+        board.device->stop();
+        board.device.reset();
+    }
+    {
+        std::lock_guard lock(lock_);
+        if (board.steps && machine_virtual_time()) {
+            output_frames_until(board.now);
+            // Whatever the latency still holds, up to the machine's last instant.
+            const std::uint64_t end_frame = board.steps->frame_of(board.now) + BandLimitedSteps::latency_frames;
+            if (end_frame > board.steps->frames_read()) {
+                const auto rest = static_cast<std::size_t>(end_frame - board.steps->frames_read());
+                board.scratch.resize(rest);
+                board.steps->read(board.scratch.data(), rest);
+                if (board.wav.is_open()) board.wav.write(board.scratch.data(), rest);
+                if (board.capture) board.capture->insert(board.capture->end(), board.scratch.begin(), board.scratch.end());
+            }
+        }
+        board.wav.close();
+    }
+    if (hooks.power_off) hooks.power_off();
+    cli_terminal_detach();
+    board.powered = false;
+}
+
+// ---- Processor --------------------------------------------------------------------------------
+
+void disable_interrupts() {
+    std::lock_guard lock(lock_);
+    board.interrupts_enabled = false;
+}
+
+void enable_interrupts() {
+    std::lock_guard lock(lock_);
+    board.interrupts_enabled = true;
+    deliver_interrupts();
+}
+
+void halt() {
+    if (hooks.before_wait) hooks.before_wait();
+    if (machine_virtual_time()) {
+        std::lock_guard lock(lock_);
+        // The next event: a timer edge that can interrupt, or the next millisecond.
+        const TimerClocks next_ms = clocks_from_ms(ms_from_clocks(board.now) + 1);
+        TimerClocks next = next_ms;
+        if (board.interrupts_enabled && !board.pic.masked(0) && board.pit.next_edge() < next)
+            next = board.pit.next_edge();
+        machine_advance_to(next);
+        output_frames_until(board.now);
+        return;
+    }
+    if (hooks.key_waiting && hooks.key_waiting()) return;
+    wait_for_device(std::chrono::milliseconds(20));
+    drive_from_host_clock();
+}
+
+std::uint16_t read_flags() {
+    std::uint16_t flags = 0;
+    if (board.config.cpu == CpuClass::i8088) {
+        // The 8088 has no bits 12-15: they always read as ones.
+        return static_cast<std::uint16_t>(board.emulated_flags | 0xF000);
+    }
+#if defined(__x86_64__) || defined(__i386__)
+    std::uintptr_t value = 0;
+    asm volatile("pushf\n\tpop %0" : "=r"(value) : : "memory");
+    flags = static_cast<std::uint16_t>(value);
+#else
+    flags = board.emulated_flags;
+#endif
+    return flags;
+}
+
+void write_flags(std::uint16_t flags) {
+    if (board.config.cpu == CpuClass::i8088) {
+        board.emulated_flags = flags;
+        return;
+    }
+#if defined(__x86_64__) || defined(__i386__)
+    // Only the arithmetic, direction and nested-task bits can change in user mode; the
+    // interrupt flag and the privilege level stay as they are.
+    std::uintptr_t value = 0;
+    asm volatile("pushf\n\tpop %0" : "=r"(value) : : "memory");
+    value = (value & ~static_cast<std::uintptr_t>(0xFFFF)) | flags;
+    asm volatile("push %0\n\tpopf" : : "r"(value) : "memory", "cc");
+#else
+    board.emulated_flags = flags;
+#endif
+}
+
+void delay_loop(std::uint16_t iterations) {
+    if (board.config.cpu != CpuClass::i8088) return;
+    board.cpu_cycles_owed += cycles_of_delay_loop(iterations);
+    const TimerClocks clocks = board.cpu_cycles_owed / cpu_cycles_per_timer_clock;
+    board.cpu_cycles_owed %= cpu_cycles_per_timer_clock;
+    if (clocks > 0) cpu_spend(clocks);
+}
+
+// ---- Ports ------------------------------------------------------------------------------------
+
+void port_out(std::uint16_t port, std::uint8_t value) {
+    {
+        std::lock_guard lock(lock_);
+        const TimerClocks when = event_time();
+        if (board.logging) board.port_log.push_back({port, value, when});
+        switch (port) {
+        case port_pit_channel0:
+        case port_pit_control:
+            board.pit.write(port, value, when);
+            break;
+        case port_pic_command:
+        case port_pic_mask:
+            board.pic.write(port, value);
+            deliver_interrupts();
+            break;
+        case port_speaker:
+            if (const int delta = board.speaker.write(value); delta != 0) on_speaker_change(when, delta);
+            break;
+        default:
+            break;
+        }
+    }
+    if (port == port_speaker && board.config.cpu == CpuClass::i8088) {
+        board.cpu_cycles_owed += cycles_per_speaker_write;
+        const TimerClocks clocks = board.cpu_cycles_owed / cpu_cycles_per_timer_clock;
+        board.cpu_cycles_owed %= cpu_cycles_per_timer_clock;
+        cpu_spend(clocks);
+    }
+}
+
+std::uint8_t port_in(std::uint16_t port) {
+    std::lock_guard lock(lock_);
+    switch (port) {
+    case port_pit_channel0:
+        return board.pit.read(port, event_time());
+    case port_pic_command:
+    case port_pic_mask:
+        return board.pic.read(port);
+    case port_speaker:
+        return board.speaker.value();
+    default:
+        return 0xFF;
+    }
+}
+
+// ---- Vectors and memory -----------------------------------------------------------------------
+
+InterruptHandler dos_get_vector(std::uint8_t number) {
+    std::lock_guard lock(lock_);
+    return board.vectors[number];
+}
+
+void dos_set_vector(std::uint8_t number, InterruptHandler handler) {
+    std::lock_guard lock(lock_);
+    board.vectors[number] = handler;
+}
+
+std::uint8_t* far_pointer(std::uint16_t segment, std::uint16_t offset) {
+    return &memory[(static_cast<std::size_t>(segment) << 4) + offset];
+}
+
+// ---- Tests ------------------------------------------------------------------------------------
+
+void machine_power_on_for_test(CpuClass cpu, std::vector<float>* capture) {
+    MachineConfig config;
+    config.audio = AudioOut::none;
+    config.cpu = cpu;
+    power_on_board(config, capture);
+    board.logging = true;
+}
+
+void machine_power_off_for_test() {
+    pc_power_off();
+    board.capture = nullptr;
+    board.logging = false;
+}
+
+const std::vector<PortWrite>& port_log() { return board.port_log; }
+void clear_port_log() { board.port_log.clear(); }
+std::uint64_t interrupts_taken(std::uint8_t vector) { return board.interrupts_taken[vector]; }
+bool interrupts_are_enabled() { return board.interrupts_enabled; }
+std::uint8_t pic_mask_register() { return board.pic.read(port_pic_mask); }
+std::uint8_t pit_control_word() { return board.pit.control(); }
+std::uint16_t pit_divisor() { return board.pit.divisor(); }

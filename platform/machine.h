@@ -1,0 +1,40 @@
+// The machine's board: memory, processor state, timer, interrupt controller, speaker, and
+// the one machine clock that drives them. Internal to the platform.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+
+#include "host.h"
+#include "pc.h"
+#include "timer_clock.h"
+
+// Held by whoever changes the machine: the program's thread in a port access or a vector
+// change, the audio thread while it advances the clock and runs interrupt handlers.
+std::recursive_mutex& machine_lock();
+
+// Machine time now, in timer clocks.
+TimerClocks machine_now();
+
+// Advances machine time to `until`, taking every timer edge on the way and running the
+// handlers of the interrupts they raise. The caller holds machine_lock().
+void machine_advance_to(TimerClocks until);
+
+const MachineConfig& machine_config();
+bool machine_virtual_time();
+
+// Hooks for the other host devices.
+struct MachineHooks {
+    std::function<void()> before_wait;  // present the display before the program waits
+    std::function<bool()> key_waiting;  // a key is in the keyboard buffer or at the terminal
+    std::function<void()> power_off;    // give the terminal back
+};
+MachineHooks& machine_hooks();
+
+// Wakes a halt() waiting on the program's thread (a key arrived, the device ran).
+void machine_wake();
+
+// Called by the audio device on its thread: renders `frames` frames into `out`, advancing the
+// machine by exactly their length.
+void machine_render_audio(float* out, std::size_t frames);

@@ -1,0 +1,95 @@
+// The emulated IBM PC, as the program sees it: the processor's few privileged operations,
+// I/O ports, interrupt vectors, real-mode memory, and the BIOS and DOS services that the
+// program calls. Everything here has the meaning it has on a PC running DOS; how the host
+// provides it is this folder's business alone.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+
+// ---- Processor ------------------------------------------------------------------------
+
+// cli / sti. While interrupts are disabled no interrupt handler runs; a hardware interrupt
+// that arrives meanwhile is held by the interrupt controller until they are enabled again.
+void disable_interrupts();
+void enable_interrupts();
+
+// hlt: waits for the next interrupt, key or millisecond tick of the machine clock, then
+// returns. Loops that poll a flag or the clock call it between polls.
+void halt();
+
+// pushf / popf. On an 80286 or later bits 12-15 read back as loaded; on an 8088 they always
+// read as ones.
+std::uint16_t read_flags();
+void write_flags(std::uint16_t flags);
+
+// An empty delay loop of `iterations` steps (mov cx, n / loop $); costs the processor's time.
+void delay_loop(std::uint16_t iterations);
+
+// ---- I/O ports --------------------------------------------------------------------------
+
+void port_out(std::uint16_t port, std::uint8_t value);
+std::uint8_t port_in(std::uint16_t port);
+
+// ---- Interrupt vectors (DOS services 0x35 and 0x25) ---------------------------------------
+
+// A handler is entered with interrupts disabled and returns with iret.
+using InterruptHandler = void (*)();
+InterruptHandler dos_get_vector(std::uint8_t number);
+void dos_set_vector(std::uint8_t number, InterruptHandler handler);
+
+// ---- Real-mode memory ---------------------------------------------------------------------
+
+// The byte at segment:offset of the first megabyte. Holds the BIOS data area (0x0040:0000)
+// and the text pages of the display adapters (0xB000:0000 monochrome, 0xB800:0000 colour).
+std::uint8_t* far_pointer(std::uint16_t segment, std::uint16_t offset);
+
+// Heap blocks (farmalloc / farfree). far_alloc returns nullptr, with errno set, when the
+// block cannot be had.
+void* far_alloc(std::uint32_t bytes);
+void far_free(void* block);
+
+// ---- BIOS video (interrupt 0x10) ---------------------------------------------------------
+
+struct CursorState {
+    std::uint8_t row = 0;     // 0-based
+    std::uint8_t column = 0;  // 0-based
+    std::uint16_t shape = 0;  // high byte first scan line, low byte last; bit 13 hides it
+};
+void bios_set_cursor_shape(std::uint16_t shape);                                   // AH = 1
+void bios_set_cursor_position(std::uint8_t page, std::uint8_t row, std::uint8_t column);  // AH = 2
+CursorState bios_get_cursor(std::uint8_t page);                                    // AH = 3
+
+// ---- BIOS keyboard (interrupt 0x16) ------------------------------------------------------
+
+// AH = 0: removes the next key from the keyboard buffer and returns it, waiting for one if
+// the buffer is empty. Scan code in the high byte, character in the low byte.
+std::uint16_t bios_read_key();
+// AH = 1: true and the waiting key's code when a key is waiting (it stays in the buffer).
+bool bios_peek_key(std::uint16_t& code);
+
+// ---- DOS --------------------------------------------------------------------------------
+
+// Service 0x0B: true when a keystroke is waiting. Never takes it.
+bool dos_key_waiting();
+
+// Interrupt 0x2F, AX = 0x1680: gives the processor away until a key is waiting or the
+// second of the time of day changes, whichever comes first.
+void release_time_slice();
+
+struct DosTime {
+    std::uint8_t hour = 0;  // 0-23
+    std::uint8_t minute = 0;
+    std::uint8_t second = 0;
+    std::uint8_t hundredths = 0;
+};
+DosTime dos_get_time();  // service 0x2C, local time
+
+// The local calendar date and time (the C library's time and localtime).
+std::tm local_calendar_time();
+
+// Milliseconds since the program started, on the machine's own clock.
+std::uint32_t millisecond_clock();
+
+// Ends the program with the given status, once everything sent to the speaker has been heard.
+[[noreturn]] void dos_exit(int status);

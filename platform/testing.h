@@ -1,0 +1,30 @@
+// What tests may see of the machine and set in it. Tests drive the emulated PC only through
+// the ports, the vectors and the machine clock; this only lets them look.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "host.h"
+#include "timer_clock.h"
+
+struct PortWrite {
+    std::uint16_t port = 0;
+    std::uint8_t value = 0;
+    TimerClocks clocks = 0;
+};
+
+// A fresh machine in virtual time with no sound out; what the speaker makes is appended to
+// `capture` (48 kHz mono) when it is given. Port writes are logged.
+void machine_power_on_for_test(CpuClass cpu = CpuClass::host, std::vector<float>* capture = nullptr);
+void machine_power_off_for_test();
+
+const std::vector<PortWrite>& port_log();
+void clear_port_log();
+std::uint64_t interrupts_taken(std::uint8_t vector);
+bool interrupts_are_enabled();
+std::uint8_t pic_mask_register();
+std::uint8_t pit_control_word();
+std::uint16_t pit_divisor();
+
+TimerClocks machine_now();

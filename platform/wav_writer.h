@@ -1,0 +1,24 @@
+// A mono 16-bit PCM WAV file, written as frames arrive; its sizes are filled in on close.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+class WavWriter {
+  public:
+    WavWriter() = default;
+    ~WavWriter() { close(); }
+    WavWriter(const WavWriter&) = delete;
+    WavWriter& operator=(const WavWriter&) = delete;
+
+    bool open(const std::string& path, std::uint32_t rate_hz);
+    void write(const float* frames, std::size_t count);
+    void close();
+    bool is_open() const { return file_ != nullptr; }
+
+  private:
+    std::FILE* file_ = nullptr;
+    std::uint32_t rate_hz_ = 0;
+    std::uint64_t frames_ = 0;
+};
