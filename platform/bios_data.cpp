@@ -33,4 +33,6 @@ void bios_data_reset() {
     area[bios_video_mode] = host_video_mode();
     area[bios_screen_columns] = 80;
     area[bios_screen_rows] = 24;
+    area[bios_cursor_mode] = 0x07;  // the colour adapter's power-on underline, lines 6-7
+    area[bios_cursor_mode + 1] = 0x06;
 }

@@ -1,12 +1,16 @@
 // Instruction timing of the emulated 8088 at 4.77 MHz (four timer clocks a cycle), for the
 // counted output loop of the speaker:
 //
-//   next:  lodsb            ; the sample            \
-//          or   al, 48h     ;                        |  the loop body around the port
-//          out  61h, al     ; the speaker            |  write, with the bus's wait states
-//          mov  cx, [delay] ;                        |  and the refresh cycles: 261
-//   wait:  loop wait        ; 17 taken, 5 the last   |
-//          dec  bx / jnz next                       /
+//   next:  lodsb            ; the sample
+//          or   al, 48h
+//          out  61h, al     ; the speaker
+//          mov  cx, [delay]
+//   wait:  loop wait        ; 17 cycles taken, 5 the last time
+//          dec  bx
+//          jnz  next
+//
+// The loop body around the port write, with the bus's wait states and the refresh cycles,
+// costs 261 cycles; the delay loop 4 + 17 for each iteration but the last, which costs 5.
 //
 // A sample then lasts 253 + 17 * iterations cycles: speed 0 (1 iteration) 17,677 samples a
 // second, speed 7 (15) 9,395, speed 20 (41) 5,024.

@@ -16,6 +16,7 @@
 #include "bios_data.h"
 #include "cli_terminal.h"
 #include "cpu8088.h"
+#include "display.h"
 #include "keyboard.h"
 #include "pic.h"
 #include "pit.h"
@@ -312,7 +313,11 @@ void pc_power_on(const MachineConfig& config) {
         last_device_ns = host_ns();
         board.device->start();
     }
-    if (!config.display) cli_terminal_attach();
+    if (config.display) {
+        display_attach();
+    } else {
+        cli_terminal_attach();
+    }
 }
 
 void pc_power_off() {

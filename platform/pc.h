@@ -68,6 +68,27 @@ std::uint16_t bios_read_key();
 // AH = 1: true and the waiting key's code when a key is waiting (it stays in the buffer).
 bool bios_peek_key(std::uint16_t& code);
 
+// ---- DOS files -----------------------------------------------------------------------------
+
+using FileHandle = int;
+constexpr FileHandle no_file = -1;
+
+// Opens a file for reading. Only a regular file that may be read opens: a directory, a
+// device, a pipe or a missing file gives no_file, at once.
+FileHandle file_open_read(const char* name);
+// Opens a file for appending, creating it when it is missing.
+FileHandle file_open_append(const char* name);
+// The file's length in bytes, -1 when it cannot be told.
+std::int64_t file_length(FileHandle file);
+// Reads up to `bytes` bytes; returns how many were read, -1 on an error.
+std::int64_t file_read(FileHandle file, void* buffer, std::uint32_t bytes);
+// Appends `bytes` bytes as one whole: when they cannot all be written (a full disk), the
+// file is cut back to its length before, and false is returned.
+bool file_append_whole(FileHandle file, const void* data, std::uint32_t bytes);
+void file_close(FileHandle file);
+// Closes every file the program has open (fcloseall).
+void file_close_all();
+
 // ---- DOS --------------------------------------------------------------------------------
 
 // Service 0x0B: true when a keystroke is waiting. Never takes it.

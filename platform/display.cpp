@@ -1,0 +1,4 @@
+#include "display.h"
+
+// Until the terminal presenter is in, the display shows nothing.
+void display_attach() {}

@@ -1,0 +1,68 @@
+#include "output.h"
+
+#include "startup.h"
+#include "interpreter.h"
+#include "vocabulary.h"
+
+InterruptHandler old_timer_vector = nullptr;
+
+namespace {
+
+void mask_timer_irq() { port_out(interrupt_mask_port, static_cast<std::uint8_t>(port_in(interrupt_mask_port) | timer_irq_mask)); }
+void unmask_timer_irq() { port_out(interrupt_mask_port, static_cast<std::uint8_t>(port_in(interrupt_mask_port) & ~timer_irq_mask)); }
+
+void load_timer_divisor(std::uint16_t divisor) {
+    port_out(timer_control_port, timer_channel0_mode2);
+    port_out(timer_channel0_port, static_cast<std::uint8_t>(divisor & 0xFF));
+    port_out(timer_channel0_port, static_cast<std::uint8_t>(divisor >> 8));
+}
+
+} // namespace
+
+void play_bits() {
+    if (cpu_is_at == 1) {
+        play_bits_timed();
+    } else {
+        play_bits_polled();
+    }
+}
+
+void play_bits_polled() {
+    const std::uint16_t count = sample_count;
+    for (std::uint16_t i = 0; i < count; ++i) {
+        port_out(speaker_port, static_cast<std::uint8_t>(bit_buffer[i] | speaker_fixed_bits));
+        if (timing_value != 0) delay_loop(timing_value);
+    }
+}
+
+void play_bits_timed() {
+    old_timer_vector = dos_get_vector(timer_interrupt);
+    disable_interrupts();
+    mask_timer_irq();
+    dos_set_vector(timer_interrupt, &sample_tick);
+    disable_interrupts();
+    load_timer_divisor(timing_value);
+    unmask_timer_irq();
+    enable_interrupts();
+
+    while (play_busy.load() != 0) halt();
+
+    disable_interrupts();
+    mask_timer_irq();
+    dos_set_vector(timer_interrupt, old_timer_vector);
+    disable_interrupts();
+    load_timer_divisor(0);  // 65,536: the standard 18.2 ticks a second
+    unmask_timer_irq();
+    enable_interrupts();
+}
+
+void sample_tick() {
+    const std::int16_t index = play_index.load(std::memory_order_relaxed);
+    if (index < static_cast<std::int16_t>(sample_count.load(std::memory_order_relaxed))) {
+        port_out(speaker_port, static_cast<std::uint8_t>(bit_buffer[index] | speaker_fixed_bits));
+        play_index.store(static_cast<std::int16_t>(index + 1), std::memory_order_relaxed);
+    } else {
+        play_busy.store(0);
+    }
+    port_out(interrupt_command_port, end_of_interrupt);
+}

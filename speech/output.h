@@ -1,0 +1,28 @@
+// Speaker output: sends the bit_buffer to the speaker port, one sample at a time.
+#pragma once
+
+#include <cstdint>
+
+#include "pc.h"
+
+constexpr std::uint16_t speaker_port = 0x61;
+constexpr std::uint8_t speaker_fixed_bits = 0x48;  // bits 3 and 6 set, timer gate (bit 0) clear
+constexpr std::uint16_t timer_control_port = 0x43;
+constexpr std::uint16_t timer_channel0_port = 0x40;
+constexpr std::uint8_t timer_channel0_mode2 = 0x34;  // channel 0, low then high byte, mode 2
+constexpr std::uint16_t interrupt_mask_port = 0x21;
+constexpr std::uint16_t interrupt_command_port = 0x20;
+constexpr std::uint8_t end_of_interrupt = 0x20;
+constexpr std::uint8_t timer_irq_mask = 0x01;
+constexpr std::uint8_t timer_interrupt = 8;
+
+// The interrupt 8 handler found before a timed playback; valid only while one runs.
+extern InterruptHandler old_timer_vector;
+
+// Sends sample_count samples and returns after the last: timer-driven on an 80286 or later,
+// paced by a counted loop on an 8086/8088. Expects play_busy = 1 and play_index = 0.
+void play_bits();
+void play_bits_polled();
+void play_bits_timed();
+// The timer interrupt handler of a timed playback: one sample per tick, then play_busy = 0.
+void sample_tick();

@@ -1,0 +1,28 @@
+// Recording what is spoken: while recording_on is 1 every element the engine speaks is
+// appended to the file "test" as one record. All values are little-endian, no header:
+//
+//   speed  4 bytes   0x0000, the speed number (signed)
+//   pause  4 bytes   0x0001, the pause in milliseconds
+//   sound  2 + n     n (2 and more), then the n packed sample bytes
+//
+// A reader tells the records apart by their first word alone.
+#pragma once
+
+#include <cstdint>
+
+extern std::int16_t recording_on;
+
+constexpr char recording_file_name[] = "test";
+
+// The hooks, called only while recording_on is 1. Each opens the file, appends its record
+// whole (or not at all) and closes it; a file that will not open loses that record only.
+void record_speed(std::int16_t speed);
+void record_pause(std::uint16_t pause_ms);
+// The item in packed_buffer, sample_count / 8 bytes. A sound of 0 bytes gives no record; one
+// of 1 byte is recorded as 2, its last sample held for the second, since a count of 0 or 1
+// would read as a speed or a pause.
+void record_sound();
+
+// The save action: speaks `sentence` with recording on, so that its records are appended to
+// "test" in the order spoken. The one writer of recording_on.
+void save_sentence(const char* sentence);
