@@ -1,0 +1,35 @@
+#!/bin/sh
+# Installs the Debian packages that Murmelin needs and the machine lacks.
+#   scripts/install-deps.sh build   what building murml, velp and murml-pack needs
+#   scripts/install-deps.sh test    that, and what the tests need
+# As root it installs them with apt-get; otherwise it prints the apt-get line to run and fails.
+set -eu
+
+build_packages="cmake g++ make pkg-config libsdl2-dev libncurses-dev libsoxr-dev libsndfile1-dev"
+test_packages="libgtest-dev tmux sox libsox-fmt-base faketime libfaketime pulseaudio pulseaudio-utils"
+
+case "${1:-build}" in
+build) wanted=$build_packages ;;
+test) wanted="$build_packages $test_packages" ;;
+*) echo "usage: $0 [build|test]" >&2; exit 2 ;;
+esac
+
+missing=""
+for package in $wanted; do
+    status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+    case "$status" in
+    *" installed") ;;
+    *) missing="$missing $package" ;;
+    esac
+done
+[ -z "$missing" ] && exit 0
+
+if [ "$(id -u)" -ne 0 ]; then
+    echo "Murmelin needs these packages first:" >&2
+    echo "  sudo apt-get install -y$missing" >&2
+    exit 1
+fi
+echo "Installing$missing" >&2
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends $missing

@@ -1,0 +1,24 @@
+#!/bin/sh
+# Builds everything twice, plainly and with AddressSanitizer and UndefinedBehaviorSanitizer,
+# and runs every test in both builds: unit tests and the end-to-end tests of the real
+# programs (through WAV files, a private sound server and a real terminal).
+set -eu
+cd "$(dirname "$0")/.."
+sh scripts/install-deps.sh test
+jobs=$(nproc)
+
+run_suite() {
+    dir=$1
+    shift
+    cmake -S . -B "$dir" -DMURML_WERROR=ON "$@" >"$dir.configure.log" 2>&1 || {
+        cat "$dir.configure.log"
+        exit 1
+    }
+    cmake --build "$dir" -j "$jobs"
+    ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+}
+
+mkdir -p build-test build-sanitize
+run_suite build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    run_suite build-sanitize -DCMAKE_BUILD_TYPE=Debug -DMURML_SANITIZE=address,undefined
