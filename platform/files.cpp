@@ -19,6 +19,7 @@ FileHandle file_open_read(const char* name) {
     struct stat info{};
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         close(fd);
+        errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
         return no_file;
     }
     open_files.insert(fd);

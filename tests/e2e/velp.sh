@@ -1,0 +1,63 @@
+# velp plays recording files through the same speaker as murml, and reports a damaged file in
+# one line with the file's name and the offset of the fault.
+set -eu
+bin=$1
+here=$(cd "$(dirname "$0")" && pwd)
+data_dir=$here/../../data
+. "$here/lib/wav.sh"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+# Little-endian 16-bit words, as the recording file holds them.
+word16() { printf "\\$(printf %03o $(($1 & 255)))\\$(printf %03o $((($1 >> 8) & 255)))"; }
+sound_of() {
+    start=$(awk -F, -v name="$1" 'NR > 1 && $2 == name { print $3 }' "$data_dir/word_offsets.csv")
+    bytes=$(word_bytes "$1")
+    word16 "$bytes"
+    dd if="$data_dir/sample_store.bin" bs=1 skip="$start" count="$bytes" status=none
+}
+
+{
+    word16 0; word16 5
+    sound_of haha
+    word16 1; word16 1000
+    sound_of it
+    word16 0; word16 25
+    sound_of you
+} >recording
+
+MURML_AUDIO=wav:velp.wav "$bin/velp" recording || fail "velp status $?"
+MURML_AUDIO=wav:murml.wav "$bin/murml" sp5 haha del10 it sp25 you || fail "murml status"
+cmp -s velp.wav murml.wav || fail "velp and murml did not sound the same"
+
+# Two files play in turn.
+MURML_AUDIO=wav:twice.wav "$bin/velp" recording recording || fail "two files"
+assert_near "$(wav_frames twice.wav)" $((2 * $(wav_frames velp.wav))) 60 "two files"
+
+# Damaged files: each plays what it can, then one line names the file and the offset.
+size=$(wc -c <recording)
+head -c $((size - 1)) recording >truncated
+{ word16 0; word16 5; word16 900; printf 'abc'; } >short
+{ word16 1; word16 10; word16 2000; head -c 2000 recording; } >too_long
+{ word16 0; printf '\001'; } >cut_speed
+awk 'BEGIN { srand(7); for (i = 0; i < 3000; i++) printf "%c", int(rand() * 256) }' >random
+check_fault() {
+    file=$1 offset=$2
+    if MURML_AUDIO=none "$bin/velp" "$file" 2>err; then fail "$file: status 0"; fi
+    [ "$(wc -l <err)" -eq 1 ] || fail "$file: $(cat err)"
+    grep -q "velp: $file: .*byte $offset\$" err || fail "$file: $(cat err)"
+}
+check_fault truncated $((size - 2 - $(word_bytes you)))
+check_fault short 4
+check_fault too_long 4
+check_fault cut_speed 0
+MURML_AUDIO=none "$bin/velp" random 2>err && fail "random bytes: status 0"
+[ "$(wc -l <err)" -eq 1 ] || fail "random: $(cat err)"
+
+# What is no recording file at all.
+mkdir folder
+MURML_AUDIO=none "$bin/velp" folder missing 2>err && fail "folder: status 0"
+[ "$(wc -l <err)" -eq 2 ] || fail "folder, missing: $(cat err)"
+MURML_AUDIO=none "$bin/velp" 2>err && fail "no argument: status 0"
+echo "velp: ok"

@@ -1,0 +1,39 @@
+// Reads a recording file record by record, trusting nothing in it: every count is checked
+// against what is left of the file before a byte of the record is used.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+struct VelpRecord {
+    enum Kind { speed, pause, sound } kind = sound;
+    std::int16_t speed_number = 0;
+    std::uint16_t pause_ms = 0;
+    std::vector<std::uint8_t> samples;
+};
+
+// A sound record holds fewer bytes than this; a count at or above it is a damaged file.
+constexpr std::uint32_t sound_record_limit = 2000;
+
+// Reads up to `bytes` bytes into `buffer` and returns how many came (0 at the end), -1 on a
+// read error.
+using ByteSource = std::function<std::int64_t(std::uint8_t* buffer, std::uint32_t bytes)>;
+
+class RecordingReader {
+  public:
+    explicit RecordingReader(ByteSource source) : source_(std::move(source)) {}
+
+    enum class Result { record, end, fault };
+    // The next record; `fault` for a record cut off, a count out of range or a read error,
+    // at fault_offset().
+    Result next(VelpRecord& record);
+    std::uint64_t fault_offset() const { return record_start_; }
+
+  private:
+    bool read_exactly(std::uint8_t* buffer, std::uint32_t bytes, bool& at_end);
+
+    ByteSource source_;
+    std::uint64_t offset_ = 0;
+    std::uint64_t record_start_ = 0;
+};

@@ -1,0 +1,71 @@
+// velp: plays recording files, each in turn, through the same speaker as murml.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "host.h"
+#include "interpreter.h"
+#include "pc.h"
+#include "recording_reader.h"
+#include "startup.h"
+#include "vocabulary.h"
+
+namespace {
+
+void play(const VelpRecord& record) {
+    switch (record.kind) {
+    case VelpRecord::speed:
+        set_speed(record.speed_number);
+        break;
+    case VelpRecord::pause:
+        wait_ms_or_key(record.pause_ms);
+        break;
+    case VelpRecord::sound:
+        std::memcpy(packed_buffer, record.samples.data(), record.samples.size());
+        play_packed(static_cast<std::uint16_t>(record.samples.size()));
+        break;
+    }
+}
+
+// Plays what it can of one file; false, with one line on stderr, when the file is damaged
+// or cannot be read.
+bool play_recording(const char* name) {
+    const FileHandle file = file_open_read(name);
+    if (file == no_file) {
+        std::fprintf(stderr, "velp: %s: %s\n", name, errno == EINVAL ? "not a regular file" : std::strerror(errno));
+        return false;
+    }
+    RecordingReader reader([file](std::uint8_t* buffer, std::uint32_t bytes) { return file_read(file, buffer, bytes); });
+    VelpRecord record;
+    for (;;) {
+        switch (reader.next(record)) {
+        case RecordingReader::Result::record:
+            play(record);
+            continue;
+        case RecordingReader::Result::end:
+            file_close(file);
+            return true;
+        case RecordingReader::Result::fault:
+            file_close(file);
+            std::fprintf(stderr, "velp: %s: damaged recording at byte %llu\n", name,
+                         static_cast<unsigned long long>(reader.fault_offset()));
+            return false;
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: velp FILE...\n");
+        return 2;
+    }
+    pc_power_on(config_from_environment("velp", false));
+    startup();
+    int status = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (!play_recording(argv[i])) status = 1;
+    }
+    dos_exit(status);
+}
