@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "band_limited_steps.h"
+#include "pic.h"
+#include "pit.h"
+
+namespace {
+
+TEST(Pit, CountsEachPeriodFromTheLoadOfItsDivisor) {
+    struct Case {
+        std::uint8_t low, high;
+        std::uint32_t period;
+    };
+    for (const Case c : {Case{128, 0, 128}, Case{0, 0, 65536}, Case{0xE8, 0x00, 232}, Case{1, 1, 257}}) {
+        Pit pit;
+        pit.reset();
+        pit.write(port_pit_control, 0x34, 100);
+        EXPECT_EQ(pit.next_edge(), Pit::never) << "stopped until the count is complete";
+        pit.write(port_pit_channel0, c.low, 100);
+        EXPECT_EQ(pit.next_edge(), Pit::never);
+        pit.write(port_pit_channel0, c.high, 1000);
+        EXPECT_EQ(pit.next_edge(), 1000 + c.period);
+        pit.edge_taken();
+        EXPECT_EQ(pit.next_edge(), 1000 + 2 * c.period);
+    }
+}
+
+TEST(Pit, PowersOnAtTheStandardTick) {
+    Pit pit;
+    pit.reset();
+    EXPECT_EQ(pit.period(), 65536u);
+    EXPECT_EQ(pit.next_edge(), 65536u);
+    pit.write(port_pit_control, 0xB6, 0);  // channel 2: the tone generator, not modelled
+    EXPECT_EQ(pit.next_edge(), 65536u);
+}
+
+TEST(Pic, HoldsARequestUntilUnmaskedAndServesOneAtATime) {
+    Pic pic;
+    pic.reset();
+    pic.write(port_pic_mask, 0xFF);
+    pic.raise(0);
+    EXPECT_FALSE(pic.deliverable());
+    pic.write(port_pic_mask, 0xFE);
+    ASSERT_EQ(pic.deliverable(), 0);
+    pic.acknowledge(0);
+    pic.raise(0);
+    EXPECT_FALSE(pic.deliverable()) << "in service until its end of interrupt";
+    pic.write(port_pic_command, pic_end_of_interrupt);
+    EXPECT_EQ(pic.deliverable(), 0);
+    EXPECT_EQ(pic.read(port_pic_mask), 0xFE);
+}
+
+// Level of a rendered square wave: its frequency components, measured by correlation.
+double amplitude_at(const std::vector<float>& pcm, double hz, std::uint32_t rate) {
+    double re = 0, im = 0;
+    for (std::size_t i = 0; i < pcm.size(); ++i) {
+        const double phase = 2 * std::numbers::pi * hz * static_cast<double>(i) / rate;
+        re += pcm[i] * std::cos(phase);
+        im += pcm[i] * std::sin(phase);
+    }
+    return 2 * std::hypot(re, im) / static_cast<double>(pcm.size());
+}
+
+std::vector<float> square_wave(std::uint32_t half_period_clocks, std::size_t frames) {
+    BandLimitedSteps steps(48'000);
+    TimerClocks t = 0;
+    float level = 0;
+    std::vector<float> pcm(frames);
+    const TimerClocks end = frames * timer_input_hz / 48'000 + 2000;
+    for (; t < end; t += half_period_clocks) {
+        const float next = level == 0 ? 1.0f : 0.0f;
+        steps.add_step(t, next - level);
+        level = next;
+    }
+    steps.read(pcm.data(), frames);
+    return pcm;
+}
+
+TEST(BandLimitedSteps, AStepSettlesAtItsHeightAndDecaysToSilence) {
+    BandLimitedSteps steps(48'000);
+    steps.add_step(1000, 0.5f);
+    std::vector<float> pcm(48'000);
+    steps.read(pcm.data(), pcm.size());
+    float peak = 0;
+    for (float v : pcm) peak = std::max(peak, v);
+    EXPECT_NEAR(peak, 0.5, 0.05);
+    EXPECT_NEAR(pcm.back(), 0.0, 0.001) << "the resting level is taken away";
+}
+
+TEST(BandLimitedSteps, ATonePassesAndAToneAboveHalfTheRateDoesNotFoldBack) {
+    // 1,193,182 / (2 * 200) = 2,983 Hz: heard at its square wave's fundamental, 4/pi high.
+    const auto audible = square_wave(200, 48'000);
+    EXPECT_NEAR(amplitude_at(audible, 1'193'182.0 / 400, 48'000), 4 / std::numbers::pi / 2, 0.05);
+    // 1,193,182 / (2 * 17) = 35,094 Hz: above 24 kHz. A sample-and-hold copy would fold it
+    // down to 12,906 Hz at nearly full strength; band-limited steps leave almost nothing.
+    const auto ultrasonic = square_wave(17, 48'000);
+    EXPECT_LT(amplitude_at(ultrasonic, 48'000 - 1'193'182.0 / 34, 48'000), 0.01);
+}
+
+} // namespace
