@@ -40,6 +40,7 @@ class SdlDevice final : public AudioDevice {
     explicit SdlDevice(SDL_AudioDeviceID id) : id_(id) {}
     ~SdlDevice() override { stop(); }
     void start() override { SDL_PauseAudioDevice(id_, 0); }
+    bool lost() override { return id_ != 0 && SDL_GetAudioDeviceStatus(id_) == SDL_AUDIO_STOPPED; }
     void stop() override {
         if (id_ != 0) {
             QuietStderr quiet;
@@ -111,5 +112,7 @@ std::unique_ptr<AudioDevice> open_sound_device(std::string& error) {
     }
     return std::make_unique<SdlDevice>(id);
 }
+
+void abandon_device(std::unique_ptr<AudioDevice> device) { static_cast<void>(device.release()); }
 
 std::unique_ptr<AudioDevice> open_silent_device() { return std::make_unique<SilentDevice>(); }

@@ -134,16 +134,26 @@ void report_device(const char* what) {
     std::fprintf(stderr, "%s: %s\n", board.config.program_name.c_str(), what);
 }
 
+bool device_stalled() {
+    return host_ns() - last_device_ns.load() >=
+           std::chrono::duration_cast<std::chrono::nanoseconds>(device_stall_limit).count();
+}
+
+void report_device_lost() {
+    if (board.device_lost_reported) return;
+    board.device_lost_reported = true;
+    report_device("the sound device stopped playing; going on without sound");
+}
+
 // The device is silent: drive the machine from the host's clock.
 void drive_from_host_clock() {
-    const std::int64_t now_ns = host_ns();
-    if (now_ns - last_device_ns.load() < std::chrono::duration_cast<std::chrono::nanoseconds>(device_stall_limit).count())
+    if (!device_stalled()) {
+        if (board.device && board.device->lost()) report_device_lost();
         return;
-    std::lock_guard lock(lock_);
-    if (!board.device_lost_reported) {
-        board.device_lost_reported = true;
-        report_device("the sound device stopped playing; going on without sound");
     }
+    const std::int64_t now_ns = host_ns();
+    std::lock_guard lock(lock_);
+    report_device_lost();
     if (host_drive_ns == 0 || host_drive_ns < last_device_ns.load()) host_drive_ns = last_device_ns.load();
     const std::int64_t elapsed_ns = now_ns - host_drive_ns;
     host_drive_ns = now_ns;
@@ -331,8 +341,12 @@ void pc_power_off() {
             wait_for_device(std::chrono::milliseconds(20));
             drive_from_host_clock();
         }
-        board.device->stop();
-        board.device.reset();
+        if (device_stalled()) {
+            abandon_device(std::move(board.device));
+        } else {
+            board.device->stop();
+            board.device.reset();
+        }
     }
     {
         std::lock_guard lock(lock_);
