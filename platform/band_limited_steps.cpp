@@ -19,7 +19,8 @@ double windowed_sinc(double x, double cutoff, double half_width) {
 
 } // namespace
 
-BandLimitedSteps::BandLimitedSteps(std::uint32_t rate_hz, double cutoff_hz, double dc_cutoff_hz)
+BandLimitedSteps::BandLimitedSteps(std::uint32_t rate_hz, double cutoff_hz, double dc_cutoff_hz,
+                                   double cone_cutoff_hz)
     : rate_hz_(rate_hz) {
     const double cutoff = cutoff_hz / rate_hz;  // cycles per frame
     const double half = taps / 2.0;
@@ -46,6 +47,17 @@ BandLimitedSteps::BandLimitedSteps(std::uint32_t rate_hz, double cutoff_hz, doub
         }
     }
     dc_pole_ = std::exp(-2.0 * std::numbers::pi * dc_cutoff_hz / rate_hz);
+    if (cone_cutoff_hz > 0.0) {
+        // The bilinear transform's low-pass with Q = 1/sqrt(2).
+        const double w = 2.0 * std::numbers::pi * cone_cutoff_hz / rate_hz;
+        const double alpha = std::sin(w) / std::numbers::sqrt2;
+        const double a0 = 1.0 + alpha;
+        b_[0] = (1.0 - std::cos(w)) / 2.0 / a0;
+        b_[1] = (1.0 - std::cos(w)) / a0;
+        b_[2] = b_[0];
+        a_[0] = -2.0 * std::cos(w) / a0;
+        a_[1] = (1.0 - alpha) / a0;
+    }
 }
 
 std::uint64_t BandLimitedSteps::frame_of(TimerClocks when) const {
@@ -74,9 +86,14 @@ void BandLimitedSteps::read(float* out, std::size_t count) {
     const std::size_t have = std::min(count, pending_.size());
     for (std::size_t i = 0; i < count; ++i) {
         if (i < have) level_ += pending_[i];
-        const double y = level_ - dc_in_ + dc_pole_ * dc_out_;
+        const double x = level_ - dc_in_ + dc_pole_ * dc_out_;
         dc_in_ = level_;
-        dc_out_ = y;
+        dc_out_ = x;
+        const double y = b_[0] * x + b_[1] * x_[0] + b_[2] * x_[1] - a_[0] * y_[0] - a_[1] * y_[1];
+        x_[1] = x_[0];
+        x_[0] = x;
+        y_[1] = y_[0];
+        y_[0] = y;
         out[i] = static_cast<float>(y);
     }
     pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(have));

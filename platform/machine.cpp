@@ -37,7 +37,7 @@ constexpr TimerClocks cpu_lead_clocks = timer_input_hz / 50;  // 20 ms
 // so that its own buffers play out.
 constexpr TimerClocks drain_tail_clocks = timer_input_hz / 8;  // 125 ms
 // Height of one step of the speaker cone: about -12 dBFS at its peaks.
-constexpr float speaker_step = 0.22f;
+constexpr float speaker_step = 0.24f;
 
 std::array<std::uint8_t, 0x110000> memory{};  // the first megabyte, and the HMA
 
