@@ -91,9 +91,15 @@ std::vector<std::uint8_t> quantise(std::span<const float> samples, const Setting
         std::uint8_t bit = 0;
         for (std::size_t i = 0; i < emphasised.size(); ++i) {
             const double x = static_cast<double>(emphasised[i]);
+            if (std::fabs(x) <= threshold) {
+                // Below the hysteresis the speaker rests: fed-back error alone would make it
+                // idle at half the sample rate, a loud whistle in every pause.
+                error = 0.0;
+                bits[i] = bit;
+                continue;
+            }
             const double u = x - settings.feedback * error;
-            if (u > threshold) bit = 1;
-            if (u < -threshold) bit = 0;
+            bit = u >= 0.0 ? 1 : 0;
             const double y = bit != 0 ? level : -level;
             error = std::clamp(y - u, -2.0 * level, 2.0 * level);
             bits[i] = bit;
@@ -119,6 +125,38 @@ std::vector<std::uint8_t> pack_bits(std::span<const std::uint8_t> bits) {
         if (bit != 0) bytes[i / 8] = static_cast<std::uint8_t>(bytes[i / 8] | (0x80u >> (i % 8)));
     }
     return bytes;
+}
+
+const char* const option_usage =
+    "[--method plain_sign|emphasis_sign|shaped] [--high-pass HZ] [--low-pass HZ] [--tilt T]\n"
+    "  [--hysteresis H] [--feedback C] [--output-level L]";
+
+bool apply_option(const std::string& name, const std::string& value, Settings& settings) {
+    if (name == "--method") {
+        if (value == "plain_sign")
+            settings.method = Method::plain_sign;
+        else if (value == "emphasis_sign")
+            settings.method = Method::emphasis_sign;
+        else if (value == "shaped")
+            settings.method = Method::shaped;
+        else
+            throw std::invalid_argument("unknown method " + value);
+        return true;
+    }
+    double* const number = name == "--high-pass"      ? &settings.high_pass_hz
+                           : name == "--low-pass"     ? &settings.low_pass_hz
+                           : name == "--tilt"         ? &settings.tilt
+                           : name == "--hysteresis"   ? &settings.hysteresis
+                           : name == "--feedback"     ? &settings.feedback
+                           : name == "--output-level" ? &settings.output_level
+                                                      : nullptr;
+    if (number == nullptr) return false;
+    std::size_t used = 0;
+    const double parsed = std::stod(value, &used);
+    if (used != value.size() || !std::isfinite(parsed) || parsed < 0.0)
+        throw std::invalid_argument("bad value for " + name + ": " + value);
+    *number = parsed;
+    return true;
 }
 
 std::vector<float> resample(std::span<const float> samples, double from_hz, double to_hz) {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace quantiser {
@@ -52,6 +53,12 @@ std::vector<std::uint8_t> quantise(std::span<const float> samples, const Setting
 // Packs bits eight to a byte, the earliest in bit 7; a last partial byte is padded with the
 // last bit, so that padding never makes the speaker move.
 std::vector<std::uint8_t> pack_bits(std::span<const std::uint8_t> bits);
+
+// Sets the setting that command-line option `name` (e.g. "--hysteresis") names from `value`.
+// Returns false for a name that is no setting; throws std::invalid_argument for a bad value.
+bool apply_option(const std::string& name, const std::string& value, Settings& settings);
+// The options apply_option knows, for usage messages.
+extern const char* const option_usage;
 
 // Resamples mono `samples` from `from_hz` to `to_hz` with libsoxr's very high quality filter.
 std::vector<float> resample(std::span<const float> samples, double from_hz, double to_hz);

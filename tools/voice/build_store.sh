@@ -10,10 +10,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build=${1:-$root/build-voice}
 
-# The recipe. The emphasis and hysteresis are what the intelligibility bench chose.
-voice=rms
-duration_stretch=0.92
-quantiser_args=(--method emphasis_sign --high-pass 600 --low-pass 3500 --tilt 0 --hysteresis 0.01)
+source "$here/recipe.sh"
 
 packages=(flite cmake g++ pkg-config librubberband-dev libsoxr-dev libsndfile1-dev)
 missing=()

@@ -264,17 +264,9 @@ std::vector<Word> read_words(const std::string& list_path, const std::string& di
     return words;
 }
 
-quantiser::Method method_named(const std::string& name) {
-    if (name == "plain_sign") return quantiser::Method::plain_sign;
-    if (name == "emphasis_sign") return quantiser::Method::emphasis_sign;
-    if (name == "shaped") return quantiser::Method::shaped;
-    throw std::runtime_error("unknown method " + name);
-}
-
 int usage() {
-    std::cerr << "usage: murml-voice [--method plain_sign|emphasis_sign|shaped] [--high-pass HZ]\n"
-                 "         [--low-pass HZ] [--tilt T] [--hysteresis H] [--feedback C]\n"
-                 "         [--output-level L] [--fitted DIR] WORDS.csv RECORDINGS_DIR OUT_DIR\n";
+    std::cerr << "usage: murml-voice " << quantiser::option_usage
+              << "\n  [--fitted DIR] WORDS.csv RECORDINGS_DIR OUT_DIR\n";
     return 2;
 }
 
@@ -290,20 +282,9 @@ int main(int argc, char** argv) {
                 if (i + 1 >= argc) throw std::runtime_error(arg + " needs a value");
                 return argv[++i];
             };
-            if (arg == "--method")
-                options.settings.method = method_named(value());
-            else if (arg == "--high-pass")
-                options.settings.high_pass_hz = std::stod(value());
-            else if (arg == "--low-pass")
-                options.settings.low_pass_hz = std::stod(value());
-            else if (arg == "--tilt")
-                options.settings.tilt = std::stod(value());
-            else if (arg == "--hysteresis")
-                options.settings.hysteresis = std::stod(value());
-            else if (arg == "--feedback")
-                options.settings.feedback = std::stod(value());
-            else if (arg == "--output-level")
-                options.settings.output_level = std::stod(value());
+            if (arg.starts_with("--") && arg != "--fitted" && i + 1 < argc &&
+                quantiser::apply_option(arg, argv[i + 1], options.settings))
+                ++i;
             else if (arg == "--fitted")
                 options.fitted_dir = value();
             else if (arg.starts_with("--"))
