@@ -5,7 +5,7 @@
 #include <cstdint>
 
 struct ScreenScheme {
-    std::uint16_t frame_chars[15];  // code page 437 codes in the low bytes
+    std::uint16_t frame_chars[15]; // code page 437 codes in the low bytes
     std::uint16_t fg_normal;
     std::uint16_t bg_normal;
     std::uint16_t fg_select;
@@ -32,6 +32,21 @@ enum FrameChar : int {
 // The scheme all drawing reads; the colour values until start-up finds a monochrome display.
 extern ScreenScheme active_scheme;
 extern const ScreenScheme monochrome_scheme;
+
+// The four attribute combinations the screens write in, composed from the active scheme
+// where they are used.
+inline std::uint16_t normal_attribute() {
+    return active_scheme.fg_normal | active_scheme.bg_normal;
+}
+inline std::uint16_t selected_attribute() {
+    return active_scheme.fg_select | active_scheme.bg_select;
+}
+inline std::uint16_t hotkey_attribute() {
+    return active_scheme.fg_hotkey | active_scheme.bg_normal;
+}
+inline std::uint16_t selected_hotkey_attribute() {
+    return active_scheme.fg_hotkey_select | active_scheme.bg_select;
+}
 
 // Shapes for set_cursor_shape: high byte first scan line, low byte last.
 constexpr std::uint16_t cursor_hidden = 0x2020;
