@@ -45,9 +45,9 @@ std::vector<CellRun> PageMirror::update(const std::array<std::uint16_t, page_cel
 }
 
 std::string too_small_notice(TerminalSize size) {
-    return "Murmelin needs a terminal of at least 80 columns and 25 lines; this one has " +
+    return "Murmelin needs a terminal of at least 80 x 25.\nThis one is " +
            std::to_string(size.columns) + " x " + std::to_string(size.rows) +
-           ". Please make it larger (Ctrl+C ends the program).";
+           ": please make it larger.\n(Ctrl+C ends the program.)";
 }
 
 void Presenter::redraw_all() {

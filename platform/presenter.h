@@ -54,7 +54,8 @@ class TerminalOutput {
     virtual void put_cell(int row, int column, char32_t glyph, const CellLook& look) = 0;
     // Places the cursor and gives it its look; hidden leaves its place to the terminal.
     virtual void show_cursor(CursorLook look, int row, int column) = 0;
-    // Blanks the whole terminal screen and shows `text` from its top left, wrapped.
+    // Blanks the whole terminal screen and shows `text` from its top left: its lines, each
+    // wrapped at spaces to the terminal's width.
     virtual void show_notice(const std::string& text) = 0;
     // Blanks the whole terminal screen.
     virtual void blank() = 0;

@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <clocale>
@@ -290,21 +291,24 @@ class NcursesOutput final : public TerminalOutput {
     void show_notice(const std::string& text) override {
         werase(stdscr);
         wattrset(stdscr, A_NORMAL);
-        // Wrapped at spaces to the terminal's width.
-        const int width = COLS > 1 ? COLS : 1;
+        const std::size_t width = COLS > 1 ? static_cast<std::size_t>(COLS) : 1;
         int row = 0;
-        std::size_t start = 0;
-        while (start < text.size() && row < LINES) {
-            std::size_t end = start + static_cast<std::size_t>(width);
-            if (end >= text.size()) {
-                end = text.size();
-            } else {
-                const std::size_t space = text.rfind(' ', end);
-                if (space != std::string::npos && space > start) end = space;
+        std::size_t line_start = 0;
+        while (line_start <= text.size() && row < LINES) {
+            std::size_t line_end = text.find('\n', line_start);
+            if (line_end == std::string::npos) line_end = text.size();
+            std::size_t start = line_start;
+            while (start < line_end && row < LINES) {
+                std::size_t end = std::min(start + width, line_end);
+                if (end < line_end) {
+                    const std::size_t space = text.rfind(' ', end);
+                    if (space != std::string::npos && space > start) end = space;
+                }
+                mvwaddnstr(stdscr, row++, 0, text.c_str() + start, static_cast<int>(end - start));
+                start = end;
+                while (start < line_end && text[start] == ' ') ++start;
             }
-            mvwaddnstr(stdscr, row++, 0, text.c_str() + start, static_cast<int>(end - start));
-            start = end;
-            while (start < text.size() && text[start] == ' ') ++start;
+            line_start = line_end + 1;
         }
     }
 
