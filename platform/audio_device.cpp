@@ -152,6 +152,9 @@ std::unique_ptr<AudioDevice> open_sound_device(std::string& error) {
     return std::make_unique<SdlDevice>(id);
 }
 
-void abandon_device(std::unique_ptr<AudioDevice> device) { static_cast<void>(device.release()); }
+// Kept where the process can still see it, so leak checkers know it is meant.
+AudioDevice* abandoned_device = nullptr;
+
+void abandon_device(std::unique_ptr<AudioDevice> device) { abandoned_device = device.release(); }
 
 std::unique_ptr<AudioDevice> open_silent_device() { return std::make_unique<SilentDevice>(); }
