@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "keyboard.h"
 #include "key_decoder.h"
+#include "keyboard.h"
 #include "machine.h"
 #include "pc.h"
 #include "presenter.h"
