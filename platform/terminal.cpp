@@ -157,11 +157,18 @@ void on_resize(int) {
 constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
                                   SIGBUS, SIGFPE,  SIGILL, SIGABRT};
 
+bool ignored(int signal_number) {
+    struct sigaction current {};
+    return sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
 void install_handlers() {
     struct sigaction action {};
     sigemptyset(&action.sa_mask);
     action.sa_handler = on_ending_signal;
-    for (int signal_number : ending_signals) sigaction(signal_number, &action, nullptr);
+    // A signal ignored from the start (nohup, a background job) stays ignored.
+    for (int signal_number : ending_signals)
+        if (!ignored(signal_number)) sigaction(signal_number, &action, nullptr);
     action.sa_handler = on_stop;
     sigaction(SIGTSTP, &action, nullptr);
     action.sa_flags = SA_RESTART;
@@ -172,7 +179,8 @@ void install_handlers() {
 }
 
 void remove_handlers() {
-    for (int signal_number : ending_signals) signal(signal_number, SIG_DFL);
+    for (int signal_number : ending_signals)
+        if (!ignored(signal_number)) signal(signal_number, SIG_DFL);
     for (int signal_number : {SIGTSTP, SIGCONT, SIGWINCH}) signal(signal_number, SIG_DFL);
 }
 
@@ -526,9 +534,23 @@ TerminalEvents terminal_take_events() {
     return events;
 }
 
+namespace {
+
+// A terminal that hung up while its hangup signal is ignored: nobody sees or types any more,
+// so the program ends as a hangup would end it, rather than spin on input that never comes.
+void end_if_lost(const pollfd& terminal) {
+    if ((terminal.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0) return;
+    give_back_at(stop_positions, stop_position_index);
+    signal(SIGHUP, SIG_DFL);
+    raise(SIGHUP);
+}
+
+} // namespace
+
 void terminal_wait(int timeout_ms) {
     pollfd fds[2] = {{tty_in, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
     poll(fds, wake_pipe[0] >= 0 ? 2 : 1, timeout_ms);
+    end_if_lost(fds[0]);
     if (wake_pipe[0] >= 0 && (fds[1].revents & POLLIN) != 0) {
         char drained[16];
         while (read(wake_pipe[0], drained, sizeof drained) > 0) {}
@@ -537,5 +559,7 @@ void terminal_wait(int timeout_ms) {
 
 bool terminal_input_ready() {
     pollfd fd{tty_in, POLLIN, 0};
-    return poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN) != 0;
+    const bool ready = poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN) != 0;
+    end_if_lost(fd);
+    return ready;
 }
