@@ -392,6 +392,8 @@ bool terminal_take(std::string& problem) {
     }
     // Ours, before the library's: it installs its own only where none is.
     install_handlers();
+    // The size is the terminal's own, whatever LINES and COLUMNS in the environment say.
+    use_tioctl(TRUE);
     SCREEN* screen = newterm(nullptr, stdout, stdin);
     if (screen == nullptr) {
         remove_handlers();
