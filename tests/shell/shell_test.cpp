@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "pc.h"
 #include "scripted_keys.h"
 #include "shell.h"
 #include "shell_fixture.h"
@@ -88,6 +89,7 @@ TEST_F(Shell, StartGreetsThenOffersTheMenuAndExitEndsTheProgram) {
                 if (!title || !hidden || !bar) std::_Exit(3);
             });
             script.then({key::typed('s'), key::esc, key::typed('c'), key::esc, key::esc});
+            far_free(screen_buffer_0); // shell_start takes its own
             shell_start();
         },
         ::testing::ExitedWithCode(0), "");
