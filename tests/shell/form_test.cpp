@@ -73,6 +73,7 @@ TEST_F(Form, EachKindTakesItsOwnCharacters) {
         {0, typing("X~ !"), "X~ !efgh"},
         {0, {0x00C8, 0x00E9}, "Hicdefgh"}, // codes 200 and 233 lose bit 7
         {1, typing("1-2 3x9"), "12 39 "},
+        {1, {0x4939, 0x4C35, 0x5133}, "953   "}, // keypad 9, 5 and 3 with NumLock type digits
         {2, typing("-1:a 5"), "-1 5  "},
         {3, typing("12:30-"), "12:30 "},
         {4, typing("yxnY"), "YNY"},
