@@ -1,17 +1,55 @@
 #include "audio_device.h"
 
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "machine.h"
 
 namespace {
+
+// SDL is loaded when a sound device is wanted, not at every start: a WAV file or no sound
+// then costs none of the audio libraries' loading.
+struct Sdl {
+    decltype(&SDL_SetHint) SetHint = nullptr;
+    decltype(&SDL_InitSubSystem) InitSubSystem = nullptr;
+    decltype(&SDL_QuitSubSystem) QuitSubSystem = nullptr;
+    decltype(&SDL_GetError) GetError = nullptr;
+    decltype(&SDL_OpenAudioDevice) OpenAudioDevice = nullptr;
+    decltype(&SDL_CloseAudioDevice) CloseAudioDevice = nullptr;
+    decltype(&SDL_PauseAudioDevice) PauseAudioDevice = nullptr;
+    decltype(&SDL_GetAudioDeviceStatus) GetAudioDeviceStatus = nullptr;
+};
+Sdl sdl;
+
+bool load_sdl(std::string& error) {
+    if (sdl.OpenAudioDevice != nullptr) return true;
+    void* library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+        const char* why = dlerror();
+        error = why != nullptr ? why : "libSDL2-2.0.so.0 not found";
+        return false;
+    }
+    auto find = [library](auto& function, const char* name) {
+        function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
+        return function != nullptr;
+    };
+    if (find(sdl.SetHint, "SDL_SetHint") && find(sdl.InitSubSystem, "SDL_InitSubSystem") &&
+        find(sdl.QuitSubSystem, "SDL_QuitSubSystem") && find(sdl.GetError, "SDL_GetError") &&
+        find(sdl.CloseAudioDevice, "SDL_CloseAudioDevice") && find(sdl.PauseAudioDevice, "SDL_PauseAudioDevice") &&
+        find(sdl.GetAudioDeviceStatus, "SDL_GetAudioDeviceStatus") && find(sdl.OpenAudioDevice, "SDL_OpenAudioDevice"))
+        return true;
+    sdl.OpenAudioDevice = nullptr;
+    error = "libSDL2-2.0.so.0 lacks the audio functions";
+    return false;
+}
 
 // Sends stderr to /dev/null for as long as it lives.
 class QuietStderr {
@@ -39,12 +77,13 @@ class SdlDevice final : public AudioDevice {
   public:
     explicit SdlDevice(SDL_AudioDeviceID id) : id_(id) {}
     ~SdlDevice() override { stop(); }
-    void start() override { SDL_PauseAudioDevice(id_, 0); }
+    void start() override { sdl.PauseAudioDevice(id_, 0); }
+    bool lost() override { return id_ != 0 && sdl.GetAudioDeviceStatus(id_) == SDL_AUDIO_STOPPED; }
     void stop() override {
         if (id_ != 0) {
             QuietStderr quiet;
-            SDL_CloseAudioDevice(id_);
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            sdl.CloseAudioDevice(id_);
+            sdl.QuitSubSystem(SDL_INIT_AUDIO);
             id_ = 0;
         }
     }
@@ -91,9 +130,10 @@ class SilentDevice final : public AudioDevice {
 
 std::unique_ptr<AudioDevice> open_sound_device(std::string& error) {
     QuietStderr quiet;
-    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Murmelin");
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        error = SDL_GetError();
+    if (!load_sdl(error)) return nullptr;
+    sdl.SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Murmelin");
+    if (sdl.InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        error = sdl.GetError();
         return nullptr;
     }
     SDL_AudioSpec want{};
@@ -103,13 +143,18 @@ std::unique_ptr<AudioDevice> open_sound_device(std::string& error) {
     want.samples = device_buffer_frames;
     want.callback = &SdlDevice::callback;
     SDL_AudioSpec have{};
-    const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    const SDL_AudioDeviceID id = sdl.OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (id == 0) {
-        error = SDL_GetError();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        error = sdl.GetError();
+        sdl.QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
     return std::make_unique<SdlDevice>(id);
 }
+
+// Kept where the process can still see it, so leak checkers know it is meant.
+AudioDevice* abandoned_device = nullptr;
+
+void abandon_device(std::unique_ptr<AudioDevice> device) { abandoned_device = device.release(); }
 
 std::unique_ptr<AudioDevice> open_silent_device() { return std::make_unique<SilentDevice>(); }

@@ -14,7 +14,14 @@ class AudioDevice {
     virtual ~AudioDevice() = default;
     virtual void start() = 0;
     virtual void stop() = 0;
+    // The device went away (its sound server ended); frames are still asked for, in time.
+    virtual bool lost() { return false; }
 };
+
+// Lets go of a device that has stopped answering without waiting for it: closing it would
+// wait for its thread, which may never come back from a frozen sound server. The process's
+// end takes it away.
+void abandon_device(std::unique_ptr<AudioDevice> device);
 
 // The default output device through SDL. nullptr, and why in `error`, when none opens.
 // Whatever the audio libraries print while they look for a device is kept off stderr.

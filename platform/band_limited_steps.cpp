@@ -19,41 +19,56 @@ double windowed_sinc(double x, double cutoff, double half_width) {
 
 } // namespace
 
-BandLimitedSteps::BandLimitedSteps(std::uint32_t rate_hz, double cutoff_hz, double dc_cutoff_hz)
+BandLimitedSteps::BandLimitedSteps(std::uint32_t rate_hz, double cutoff_hz, double dc_cutoff_hz,
+                                   double cone_cutoff_hz)
     : rate_hz_(rate_hz) {
+    // The band-limited step S(x), x in frames from the kernel's start, is the running
+    // integral of the impulse; it is sampled on a grid `fine` times finer than the phases.
     const double cutoff = cutoff_hz / rate_hz;  // cycles per frame
     const double half = taps / 2.0;
-    constexpr int sub = 32;  // integration steps per frame
+    constexpr int fine = 4;
+    constexpr int per_frame = phases * fine;
+    std::vector<double> step(static_cast<std::size_t>(taps * per_frame + 1), 0.0);
+    double sum = 0.0;
+    for (int k = 1; k <= taps * per_frame; ++k) {
+        const double x = (k - 0.5) / per_frame;  // midpoint of the grid cell
+        sum += windowed_sinc(x - half, cutoff, half) / per_frame;
+        step[static_cast<std::size_t>(k)] = sum;
+    }
+    const double total = sum;
+    // A step at `offset` frames into frame 0 is S shifted right by the offset: frame f holds
+    // S(f + 1 - offset - 1) measured at the frame's end, minus the frame before.
     for (int phase = 0; phase <= phases; ++phase) {
-        const double offset = static_cast<double>(phase) / phases;  // step lies this far into frame
-        // step(t) = integral of the impulse up to t; kernel centre at half + offset.
-        double sum = 0.0;
         double previous = 0.0;
-        double total = 0.0;
-        double values[taps] = {};
         for (int frame = 0; frame < taps; ++frame) {
-            for (int k = 0; k < sub; ++k) {
-                const double t = frame - 1.0 + (k + 0.5) / sub;  // frame - 1 .. frame
-                sum += windowed_sinc(t - (half - 1.0 + offset), cutoff, half) / sub;
-            }
-            values[frame] = sum;
-        }
-        total = values[taps - 1];
-        for (int frame = 0; frame < taps; ++frame) {
-            const double value = values[frame] / total;
+            const int at = (frame + 1) * per_frame - phase * fine;  // grid index of the frame's end
+            const double value = at <= 0 ? 0.0 : step[static_cast<std::size_t>(std::min(at, taps * per_frame))] / total;
             kernel_[phase][frame] = static_cast<float>(value - previous);
             previous = value;
         }
+        // Whatever the kernel's window left out lands in its last tap, so every step ends
+        // exactly at its height.
+        kernel_[phase][taps - 1] += static_cast<float>(1.0 - previous);
     }
     dc_pole_ = std::exp(-2.0 * std::numbers::pi * dc_cutoff_hz / rate_hz);
+    if (cone_cutoff_hz > 0.0) {
+        // The bilinear transform's low-pass with Q = 1/sqrt(2).
+        const double w = 2.0 * std::numbers::pi * cone_cutoff_hz / rate_hz;
+        const double alpha = std::sin(w) / std::numbers::sqrt2;
+        const double a0 = 1.0 + alpha;
+        b_[0] = (1.0 - std::cos(w)) / 2.0 / a0;
+        b_[1] = (1.0 - std::cos(w)) / a0;
+        b_[2] = b_[0];
+        a_[0] = -2.0 * std::cos(w) / a0;
+        a_[1] = (1.0 - alpha) / a0;
+    }
 }
 
-std::uint64_t BandLimitedSteps::frame_of(TimerClocks when) const {
-    return static_cast<std::uint64_t>((static_cast<unsigned __int128>(when) * rate_hz_) / timer_input_hz);
-}
+// Machine times stay below 2^64 / rate_hz (ten years at 48 kHz), so 64 bits hold the products.
+std::uint64_t BandLimitedSteps::frame_of(TimerClocks when) const { return when * rate_hz_ / timer_input_hz; }
 
 void BandLimitedSteps::add_step(TimerClocks when, float delta) {
-    const auto scaled = static_cast<unsigned __int128>(when) * rate_hz_;
+    const std::uint64_t scaled = when * rate_hz_;
     std::uint64_t frame = static_cast<std::uint64_t>(scaled / timer_input_hz);
     int phase = static_cast<int>((scaled % timer_input_hz) * phases / timer_input_hz);
     if (frame < next_frame_) {
@@ -72,13 +87,25 @@ std::size_t BandLimitedSteps::frames_ready(TimerClocks until) const {
 
 void BandLimitedSteps::read(float* out, std::size_t count) {
     const std::size_t have = std::min(count, pending_.size());
+    const float* deltas = pending_.data();
+    // The filters' state lives in locals for the loop: `out` may not alias it.
+    double level = level_, dc_in = dc_in_, dc_out = dc_out_;
+    double x1 = x_[0], x2 = x_[1], y1 = y_[0], y2 = y_[1];
+    const double pole = dc_pole_, b0 = b_[0], b1 = b_[1], b2 = b_[2], a1 = a_[0], a2 = a_[1];
     for (std::size_t i = 0; i < count; ++i) {
-        if (i < have) level_ += pending_[i];
-        const double y = level_ - dc_in_ + dc_pole_ * dc_out_;
-        dc_in_ = level_;
-        dc_out_ = y;
+        if (i < have) level += deltas[i];
+        const double x = level - dc_in + pole * dc_out;
+        dc_in = level;
+        dc_out = x;
+        const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
         out[i] = static_cast<float>(y);
     }
+    level_ = level, dc_in_ = dc_in, dc_out_ = dc_out;
+    x_[0] = x1, x_[1] = x2, y_[0] = y1, y_[1] = y2;
     pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(have));
     next_frame_ += count;
 }

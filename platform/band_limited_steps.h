@@ -4,6 +4,10 @@
 //
 // Output frame n stands for machine time n * timer_input_hz / rate, delayed by latency_frames
 // so that each step's kernel can start before the instant it stands for.
+//
+// Last, a gentle low-pass stands for the small speaker's cone, which does not follow the
+// edges of a 1-bit signal: it takes the harshness out of the images above the sample rate's
+// half without touching the voice's band.
 #pragma once
 
 #include <cstddef>
@@ -21,7 +25,7 @@ class BandLimitedSteps {
     // `cutoff_hz` is where the steps' spectrum is cut off; `dc_cutoff_hz` is the corner of
     // the high-pass that takes away the speaker's resting level.
     explicit BandLimitedSteps(std::uint32_t rate_hz, double cutoff_hz = 18'000.0,
-                              double dc_cutoff_hz = 30.0);
+                              double dc_cutoff_hz = 30.0, double cone_cutoff_hz = 6'500.0);
 
     // Adds a change of the level by `delta` at machine time `when`. A change earlier than the
     // first frame not yet read is moved to that frame.
@@ -48,4 +52,9 @@ class BandLimitedSteps {
     double dc_in_ = 0.0;
     double dc_out_ = 0.0;
     double dc_pole_ = 0.0;
+    // The cone: a second-order Butterworth low-pass (direct form I); b_ all zero for none.
+    double b_[3] = {1.0, 0.0, 0.0};
+    double a_[2] = {0.0, 0.0};
+    double x_[2] = {0.0, 0.0};
+    double y_[2] = {0.0, 0.0};
 };

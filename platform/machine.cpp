@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -37,7 +39,7 @@ constexpr TimerClocks cpu_lead_clocks = timer_input_hz / 50;  // 20 ms
 // so that its own buffers play out.
 constexpr TimerClocks drain_tail_clocks = timer_input_hz / 8;  // 125 ms
 // Height of one step of the speaker cone: about -12 dBFS at its peaks.
-constexpr float speaker_step = 0.22f;
+constexpr float speaker_step = 0.24f;
 
 std::array<std::uint8_t, 0x110000> memory{};  // the first megabyte, and the HMA
 
@@ -54,6 +56,8 @@ struct Board {
     std::uint64_t cpu_cycles_owed = 0;
     std::uint16_t emulated_flags = 0x0002;
     TimerClocks last_sound = 0;
+    TimerClocks next_ms_edge = 0;  // virtual time: when the millisecond clock next moves
+    TimerClocks output_due = 0;    // virtual time: when a batch of frames is next complete
     bool sound_made = false;
     bool powered = false;
     // Output.
@@ -61,6 +65,9 @@ struct Board {
     std::unique_ptr<AudioDevice> device;
     bool device_lost_reported = false;
     std::vector<float> scratch;
+    // Benchmarks: where to note the host time at which the first sound went to the device.
+    std::string trace_path;
+    bool first_sound_traced = false;
     // Tests.
     bool logging = false;
     std::vector<PortWrite> port_log;
@@ -71,6 +78,23 @@ struct Board {
 Board board;
 MachineHooks hooks;
 std::recursive_mutex lock_;
+
+// In virtual time the program's thread is the only one, and the board needs no lock.
+bool board_shared = false;
+class BoardLock {
+  public:
+    BoardLock() : held_(board_shared) {
+        if (held_) lock_.lock();
+    }
+    ~BoardLock() {
+        if (held_) lock_.unlock();
+    }
+    BoardLock(const BoardLock&) = delete;
+    BoardLock& operator=(const BoardLock&) = delete;
+
+  private:
+    bool held_;
+};
 
 std::mutex wake_mutex;
 std::condition_variable wake_cv;
@@ -102,11 +126,19 @@ void deliver_interrupts() {
     }
 }
 
-// Renders and hands over the frames that are final up to machine time `until`.
-void output_frames_until(TimerClocks until) {
+// Frames rendered at a time in virtual time: few enough to stay in the cache, enough that the
+// cost of a call does not count.
+constexpr std::size_t virtual_batch_frames = 1024;
+
+// Renders and hands over the frames that are final up to machine time `until`, once there
+// are a batch of them (or all of them, when `all`).
+void output_frames_until(TimerClocks until, bool all = false) {
     if (!machine_virtual_time() || !board.steps) return;
+    if (!all && until < board.output_due) return;
     const std::size_t ready = board.steps->frames_ready(until);
-    if (ready == 0) return;
+    const std::uint64_t due_frame = board.steps->frames_read() + ready + virtual_batch_frames;
+    board.output_due = (due_frame * timer_input_hz + device_rate_hz - 1) / device_rate_hz;
+    if (ready == 0 || (!all && ready < virtual_batch_frames)) return;
     board.scratch.resize(ready);
     board.steps->read(board.scratch.data(), ready);
     const std::uint64_t first = board.steps->frames_read() - ready;
@@ -134,16 +166,26 @@ void report_device(const char* what) {
     std::fprintf(stderr, "%s: %s\n", board.config.program_name.c_str(), what);
 }
 
+bool device_stalled() {
+    return host_ns() - last_device_ns.load() >=
+           std::chrono::duration_cast<std::chrono::nanoseconds>(device_stall_limit).count();
+}
+
+void report_device_lost() {
+    if (board.device_lost_reported) return;
+    board.device_lost_reported = true;
+    report_device("the sound device stopped playing; going on without sound");
+}
+
 // The device is silent: drive the machine from the host's clock.
 void drive_from_host_clock() {
-    const std::int64_t now_ns = host_ns();
-    if (now_ns - last_device_ns.load() < std::chrono::duration_cast<std::chrono::nanoseconds>(device_stall_limit).count())
+    if (!device_stalled()) {
+        if (board.device && board.device->lost()) report_device_lost();
         return;
-    std::lock_guard lock(lock_);
-    if (!board.device_lost_reported) {
-        board.device_lost_reported = true;
-        report_device("the sound device stopped playing; going on without sound");
     }
+    const std::int64_t now_ns = host_ns();
+    BoardLock lock;
+    report_device_lost();
     if (host_drive_ns == 0 || host_drive_ns < last_device_ns.load()) host_drive_ns = last_device_ns.load();
     const std::int64_t elapsed_ns = now_ns - host_drive_ns;
     host_drive_ns = now_ns;
@@ -165,13 +207,13 @@ void wait_for_device(std::chrono::milliseconds timeout) {
 // Spends `clocks` of the processor's time.
 void cpu_spend(TimerClocks clocks) {
     if (machine_virtual_time()) {
-        std::lock_guard lock(lock_);
+        BoardLock lock;
         machine_advance_to(board.now + clocks);
         output_frames_until(board.now);
         return;
     }
     {
-        std::lock_guard lock(lock_);
+        BoardLock lock;
         board.cpu_time = event_time() + clocks;
     }
     while (board.cpu_time > machine_now() + cpu_lead_clocks) {
@@ -185,6 +227,7 @@ void power_on_board(const MachineConfig& config, std::vector<float>* capture) {
     if (board.device) board.device->stop();
     board.device.reset();
     board.config = config;
+    board_shared = config.audio == AudioOut::device;
     board.now = 0;
     board.cpu_time = 0;
     board.interrupts_enabled = true;
@@ -197,6 +240,8 @@ void power_on_board(const MachineConfig& config, std::vector<float>* capture) {
     board.cpu_cycles_owed = 0;
     board.emulated_flags = 0x0002;
     board.last_sound = 0;
+    board.next_ms_edge = 0;
+    board.output_due = 0;
     board.sound_made = false;
     board.device_lost_reported = false;
     board.port_log.clear();
@@ -225,7 +270,7 @@ void bios_timer_tick() {
 std::recursive_mutex& machine_lock() { return lock_; }
 
 TimerClocks machine_now() {
-    std::lock_guard lock(lock_);
+    BoardLock lock;
     return board.now;
 }
 
@@ -253,7 +298,7 @@ void machine_wake() {
 
 void machine_render_audio(float* out, std::size_t frames) {
     {
-        std::lock_guard lock(lock_);
+        BoardLock lock;
         last_device_ns = host_ns();
         // Every change before the end of these frames must be in before they are read.
         const std::uint64_t end_frame = board.steps->frames_read() + frames;
@@ -262,6 +307,15 @@ void machine_render_audio(float* out, std::size_t frames) {
             device_rate_hz);
         machine_advance_to(end_time);
         board.steps->read(out, frames);
+        if (board.sound_made && !board.first_sound_traced && !board.trace_path.empty()) {
+            board.first_sound_traced = true;
+            if (std::FILE* trace = std::fopen(board.trace_path.c_str(), "w")) {
+                timespec now{};
+                clock_gettime(CLOCK_REALTIME, &now);
+                std::fprintf(trace, "first_sound_ns %lld\n", static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec);
+                std::fclose(trace);
+            }
+        }
     }
     machine_wake();
 }
@@ -299,6 +353,8 @@ MachineConfig config_from_environment(const char* program_name, bool display) {
 
 void pc_power_on(const MachineConfig& config) {
     power_on_board(config, nullptr);
+    if (const char* trace = std::getenv("MURML_BENCH_TRACE")) board.trace_path = trace;
+    board.first_sound_traced = false;
     if (config.audio == AudioOut::wav && !board.wav.open(config.wav_path, device_rate_hz)) {
         std::fprintf(stderr, "%s: cannot write %s: %s; going on without sound\n",
                      config.program_name.c_str(), config.wav_path.c_str(), std::strerror(errno));
@@ -331,13 +387,17 @@ void pc_power_off() {
             wait_for_device(std::chrono::milliseconds(20));
             drive_from_host_clock();
         }
-        board.device->stop();
-        board.device.reset();
+        if (device_stalled()) {
+            abandon_device(std::move(board.device));
+        } else {
+            board.device->stop();
+            board.device.reset();
+        }
     }
     {
-        std::lock_guard lock(lock_);
+        BoardLock lock;
         if (board.steps && machine_virtual_time()) {
-            output_frames_until(board.now);
+            output_frames_until(board.now, true);
             // Whatever the latency still holds, up to the machine's last instant.
             const std::uint64_t end_frame = board.steps->frame_of(board.now) + BandLimitedSteps::latency_frames;
             if (end_frame > board.steps->frames_read()) {
@@ -358,12 +418,12 @@ void pc_power_off() {
 // ---- Processor --------------------------------------------------------------------------------
 
 void disable_interrupts() {
-    std::lock_guard lock(lock_);
+    BoardLock lock;
     board.interrupts_enabled = false;
 }
 
 void enable_interrupts() {
-    std::lock_guard lock(lock_);
+    BoardLock lock;
     board.interrupts_enabled = true;
     deliver_interrupts();
 }
@@ -371,10 +431,10 @@ void enable_interrupts() {
 void halt() {
     if (hooks.before_wait) hooks.before_wait();
     if (machine_virtual_time()) {
-        std::lock_guard lock(lock_);
+        BoardLock lock;
         // The next event: a timer edge that can interrupt, or the next millisecond.
-        const TimerClocks next_ms = clocks_from_ms(ms_from_clocks(board.now) + 1);
-        TimerClocks next = next_ms;
+        if (board.now >= board.next_ms_edge) board.next_ms_edge = clocks_from_ms(ms_from_clocks(board.now) + 1);
+        TimerClocks next = board.next_ms_edge;
         if (board.interrupts_enabled && !board.pic.masked(0) && board.pit.next_edge() < next)
             next = board.pit.next_edge();
         machine_advance_to(next);
@@ -431,7 +491,7 @@ void delay_loop(std::uint16_t iterations) {
 
 void port_out(std::uint16_t port, std::uint8_t value) {
     {
-        std::lock_guard lock(lock_);
+        BoardLock lock;
         const TimerClocks when = event_time();
         if (board.logging) board.port_log.push_back({port, value, when});
         switch (port) {
@@ -460,7 +520,7 @@ void port_out(std::uint16_t port, std::uint8_t value) {
 }
 
 std::uint8_t port_in(std::uint16_t port) {
-    std::lock_guard lock(lock_);
+    BoardLock lock;
     switch (port) {
     case port_pit_channel0:
         return board.pit.read(port, event_time());
@@ -477,12 +537,12 @@ std::uint8_t port_in(std::uint16_t port) {
 // ---- Vectors and memory -----------------------------------------------------------------------
 
 InterruptHandler dos_get_vector(std::uint8_t number) {
-    std::lock_guard lock(lock_);
+    BoardLock lock;
     return board.vectors[number];
 }
 
 void dos_set_vector(std::uint8_t number, InterruptHandler handler) {
-    std::lock_guard lock(lock_);
+    BoardLock lock;
     board.vectors[number] = handler;
 }
 

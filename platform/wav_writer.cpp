@@ -48,14 +48,15 @@ bool WavWriter::open(const std::string& path, std::uint32_t rate_hz) {
 
 void WavWriter::write(const float* frames, std::size_t count) {
     if (file_ == nullptr) return;
-    std::vector<std::uint8_t> out;
-    out.reserve(count * 2);
+    bytes_.resize(count * 2);
+    std::uint8_t* out = bytes_.data();
     for (std::size_t i = 0; i < count; ++i) {
-        const float clipped = std::clamp(frames[i], -1.0f, 1.0f);
-        const auto sample = static_cast<std::int16_t>(std::lrint(clipped * 32767.0f));
-        put16(out, static_cast<std::uint16_t>(sample));
+        const float scaled = std::clamp(frames[i], -1.0f, 1.0f) * 32767.0f;
+        const auto sample = static_cast<std::uint16_t>(static_cast<std::int16_t>(scaled + (scaled < 0 ? -0.5f : 0.5f)));
+        out[2 * i] = static_cast<std::uint8_t>(sample & 0xFF);
+        out[2 * i + 1] = static_cast<std::uint8_t>(sample >> 8);
     }
-    std::fwrite(out.data(), 1, out.size(), file_);
+    std::fwrite(bytes_.data(), 1, bytes_.size(), file_);
     frames_ += count;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 class WavWriter {
   public:
@@ -21,4 +22,5 @@ class WavWriter {
     std::FILE* file_ = nullptr;
     std::uint32_t rate_hz_ = 0;
     std::uint64_t frames_ = 0;
+    std::vector<std::uint8_t> bytes_;
 };

@@ -6,7 +6,7 @@
 set -eu
 
 build_packages="cmake g++ make pkg-config libsdl2-dev libncurses-dev libsoxr-dev libsndfile1-dev"
-test_packages="libgtest-dev tmux sox libsox-fmt-base faketime libfaketime pulseaudio pulseaudio-utils"
+test_packages="libgtest-dev tmux sox libsox-fmt-base faketime libfaketime pulseaudio pulseaudio-utils time"
 
 case "${1:-build}" in
 build) wanted=$build_packages ;;

@@ -20,5 +20,7 @@ run_suite() {
 
 mkdir -p build-test build-sanitize
 run_suite build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The sound libraries keep a few allocations to the end of the process; they are not ours.
+LSAN_OPTIONS=suppressions=$(pwd)/tests/lsan.supp:print_suppressions=0 \
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     run_suite build-sanitize -DCMAKE_BUILD_TYPE=Debug -DMURML_SANITIZE=address,undefined

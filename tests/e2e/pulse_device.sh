@@ -14,7 +14,7 @@ reference=$(active_seconds reference.wav)
 
 pulse_start "$work/pulse" || fail "no sound server"
 record_start heard.wav
-MURML_AUDIO=device "$bin/murml" hello there del10 sp5 who is it 2>stderr || fail "status $?"
+MURML_AUDIO=device "$bin/murml" hello there del10 sp5 who is it 2>stderr || fail "status $?: $(cat stderr)"
 record_stop
 [ ! -s stderr ] || fail "murml printed: $(cat stderr)"
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <vector>
@@ -76,6 +77,24 @@ TEST_F(EngineTest, AnUnwritableRecordingFileLosesTheRecordsButNotTheSpeech) {
     save_sentence("sp3 hello del1");
     EXPECT_EQ(voice_speed, 3);
     EXPECT_TRUE(std::filesystem::is_directory("test"));
+}
+
+TEST_F(EngineTest, AReadOnlyFolderRecordsNothingAndSpeaksAllTheSame) {
+    TempDir dir;
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
+                                                 std::filesystem::perms::group_read | std::filesystem::perms::others_read |
+                                                 std::filesystem::perms::group_exec | std::filesystem::perms::others_exec);
+    // Root writes anywhere: speak as nobody for the while.
+    const bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(seteuid(65534), 0);
+    }
+    save_sentence("sp3 hello del1");
+    if (root) {
+        ASSERT_EQ(seteuid(0), 0);
+    }
+    EXPECT_EQ(voice_speed, 3);
+    EXPECT_FALSE(std::filesystem::exists("test"));
 }
 
 TEST_F(EngineTest, AFullDiskLeavesOnlyWholeRecords) {

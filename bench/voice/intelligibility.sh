@@ -1,0 +1,162 @@
+#!/bin/bash
+# How intelligible the voice is, as murml plays it:
+#   bench/voice/intelligibility.sh [BUILD_DIR] [CONDITION...]
+# A condition is "source" (the fitted words at full quality, before the quantiser), "store"
+# (the vocabulary built into murml, heard as `murml WORD` plays it), or NAME=QUANTISER_OPTIONS
+# (the words of the recipe quantised with those options, e.g. "plain=--method plain_sign",
+# heard as murml plays them from sound files). Default: source, plain sign and store.
+#
+# Each condition is scored by three measures, all on 16 kHz renderings padded with 0.3 s of
+# silence:
+# - plain: pocketsphinx's en-us model restricted to a grammar of the 105 words;
+# - adapted: the same after MAP adaptation on the adaptation lines (ordinary words, none of
+#   them a test word) rendered through the same channel: engine, quantiser, murml's playback;
+# - stoi: short-time objective intelligibility against the source.
+# Prints one table row per condition; the renderings stay in MURML_BENCH_WORK if set.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+build=$(realpath -m "${1:-$root/build-voice}")
+shift || true
+conditions=("$@")
+((${#conditions[@]})) || conditions=(source "plain=--method plain_sign --hysteresis 0" store)
+adaptation_line_count=${MURML_BENCH_LINES:-400}
+
+source "$root/tools/voice/recipe.sh"
+source "$here/listener.sh"
+
+packages=(flite sox pocketsphinx pocketsphinx-en-us sphinxtrain sphinxbase-utils python3-numpy
+    python3-scipy cmake g++ pkg-config librubberband-dev libsoxr-dev libsndfile1-dev)
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
+done
+((${#missing[@]} == 0)) || apt-get install -y "${missing[@]}"
+
+cmake -S "$root" -B "$build" -DMURML_VOICE_BUILDER=ON >/dev/null
+cmake --build "$build" --target murml murml-pack murml-voice -j4 >/dev/null
+bin=$build/bin
+
+work=${MURML_BENCH_WORK:-$(mktemp -d)}
+mkdir -p "$work"
+echo "working in $work" >&2
+
+# The words as the engine says them, fitted to the layout; the fitted words are the source.
+if [[ ! -d $work/fitted ]]; then
+    "$root/tools/voice/synthesise.sh" "$root/tools/voice/words.csv" "$work/recordings" "$voice" \
+        "$duration_stretch"
+    mkdir -p "$work/fitted" "$work/fitted_store"
+    "$bin/murml-voice" "${quantiser_args[@]}" --fitted "$work/fitted" \
+        "$root/tools/voice/words.csv" "$work/recordings" "$work/fitted_store" >/dev/null
+fi
+[[ -d $work/vocabulary ]] || make_vocabulary "$root/tools/voice/words.csv" "$voice" "$work/vocabulary"
+
+# The adaptation lines as the engine says them, those short enough for a sound file.
+if [[ ! -f $work/lines.txt ]]; then
+    /usr/bin/python3 "$here/adaptation_lines.py" "$root/tools/voice/words.csv" "$cmudict" \
+        "$adaptation_line_count" "$work/all_lines.txt" "$work/adapt.dict"
+    mkdir -p "$work/lines"
+    k=0
+    : >"$work/lines.txt"
+    while read -r line; do
+        id=$(printf '%04d' "$k")
+        flite -voice "$voice" --setf duration_stretch="$duration_stretch" -t "$line" \
+            -o "$work/lines/$id.wav"
+        if awk -v d="$(soxi -D "$work/lines/$id.wav")" 'BEGIN { exit !(d < 1.68) }'; then
+            echo "$line" >>"$work/lines.txt"
+            k=$((k + 1))
+        fi
+    done <"$work/all_lines.txt"
+    rm -f "$work/lines/$(printf '%04d' "$k").wav"
+fi
+
+to_16k() { sox -V1 -D "$1" -r 16000 -b 16 -c 1 "$2" pad 0.3 0.3; }
+export -f to_16k
+
+# render_packed OPTIONS... -- IN OUT: IN through murml-pack with OPTIONS, played by murml.
+render_packed() {
+    local options=()
+    while [[ $1 != -- ]]; do options+=("$1"); shift; done
+    local in=$2 out=$3 scratch
+    scratch=$(mktemp -d)
+    "$bin/murml-pack" "${options[@]}" "$in" "$scratch/sound" 2>/dev/null
+    MURML_AUDIO=wav:"$scratch/heard.wav" "$bin/murml" "$scratch/sound"
+    to_16k "$scratch/heard.wav" "$out"
+    rm -rf "$scratch"
+}
+render_sound_file() {  # IN.snd OUT: a packed sound file as murml plays it
+    local scratch
+    scratch=$(mktemp -d)
+    MURML_AUDIO=wav:"$scratch/heard.wav" "$bin/murml" "$1"
+    to_16k "$scratch/heard.wav" "$2"
+    rm -rf "$scratch"
+}
+render_word() {  # NAME OUT: a vocabulary word as `murml NAME` plays it
+    local scratch
+    scratch=$(mktemp -d)
+    (cd "$scratch" && MURML_AUDIO=wav:heard.wav "$bin/murml" "$1")
+    to_16k "$scratch/heard.wav" "$2"
+    rm -rf "$scratch"
+}
+render_source() { sox -V1 "$1" -r 9322 -t wav - vol 0.7 | sox -V1 -D - -r 16000 -b 16 -c 1 "$2" pad 0.3 0.3; }
+export bin
+export -f render_packed render_sound_file render_word render_source
+
+# split_store STORE_DIR OUT_DIR: each word of a store as a sound file NNN.snd.
+split_store() {
+    mkdir -p "$2"
+    tail -n +2 "$1/word_offsets.csv" | while IFS=, read -r index name start end; do
+        dd if="$1/sample_store.bin" of="$(printf '%s/%03d.snd' "$2" "$index")" bs=1 skip="$start" \
+            count=$((end - start + 1)) status=none
+    done
+}
+
+printf '| condition | adapted listener | plain recogniser | STOI |\n|---|---|---|---|\n'
+for condition in "${conditions[@]}"; do
+    name=${condition%%=*}
+    options=()
+    [[ $condition == *=* ]] && read -r -a options <<<"${condition#*=}"
+    dir=$work/conditions/$name
+    rm -rf "$dir"
+    mkdir -p "$dir/words" "$dir/adapt"
+    case $name in
+    source)
+        ls "$work/fitted"/*.wav | xargs -P "$jobs" -I{} bash -c \
+            'render_source "$1" "$2/$(basename "$1")"' _ {} "$dir/words"
+        ls "$work/lines"/*.wav | xargs -P "$jobs" -I{} bash -c \
+            'render_source "$1" "$2/$(basename "$1")"' _ {} "$dir/adapt"
+        ;;
+    store)
+        tail -n +2 "$root/data/word_offsets.csv" | cut -d, -f1,2 | tr , ' ' |
+            xargs -P "$jobs" -n 2 bash -c 'render_word "$3" "$1/$(printf %03d "$2").wav"' _ \
+                "$dir/words"
+        ls "$work/lines"/*.wav | xargs -P "$jobs" -I{} bash -c \
+            'render_packed "${@:3}" -- "$1" "$2/$(basename "$1")"' _ {} "$dir/adapt" "${quantiser_args[@]}"
+        ;;
+    *)
+        mkdir -p "$dir/store"
+        "$bin/murml-voice" "${options[@]}" "$root/tools/voice/words.csv" "$work/recordings" \
+            "$dir/store" >/dev/null
+        split_store "$dir/store" "$dir/sounds"
+        ls "$dir/sounds"/*.snd | xargs -P "$jobs" -I{} bash -c \
+            'render_sound_file "$1" "$2/$(basename "$1" .snd).wav"' _ {} "$dir/words"
+        ls "$work/lines"/*.wav | xargs -P "$jobs" -I{} bash -c \
+            'render_packed "${@:3}" -- "$1" "$2/$(basename "$1")"' _ {} "$dir/adapt" "${options[@]}"
+        ;;
+    esac
+    plain=$(recognise "$base_model" "$dir/words" "$work/vocabulary" "$dir/plain.txt")
+    adapt "$work/lines.txt" "$work/adapt.dict" "$dir/adapt" "$dir/model"
+    adapted=$(recognise "$dir/model" "$dir/words" "$work/vocabulary" "$dir/adapted.txt")
+    if [[ $name == source ]]; then
+        stoi=1.000
+    else
+        [[ -d $work/conditions/source_words ]] || {
+            mkdir -p "$work/conditions/source_words"
+            ls "$work/fitted"/*.wav | xargs -P "$jobs" -I{} bash -c \
+                'render_source "$1" "$2/$(basename "$1")"' _ {} "$work/conditions/source_words"
+        }
+        stoi=$(/usr/bin/python3 "$here/stoi.py" "$work/conditions/source_words" "$dir/words")
+    fi
+    printf '| %s | %s/105 | %s/105 | %s |\n' "$condition" "$adapted" "$plain" "$stoi"
+done

@@ -1,0 +1,111 @@
+# The listeners of the intelligibility bench, sourced by intelligibility.sh.
+#
+# recognise MODEL WORDS_DIR VOCAB_DIR OUT  - recognises each WORDS_DIR/NNN.wav (16 kHz, mono)
+#   with MODEL restricted to the grammar of the 105 words in VOCAB_DIR, one decoder run per
+#   word; writes "NNN HYP" lines to OUT and prints how many were right.
+# adapt LINES DICT AUDIO_DIR OUT_MODEL  - MAP-adapts the en-us model to the lines (line k spoken
+#   in AUDIO_DIR/LLLL.wav, k from 0) and writes the adapted model to OUT_MODEL.
+# make_vocabulary WORDS.csv VOICE OUT_DIR  - the grammar and dictionary of the 105 words, each
+#   pronounced as the engine says it and as the CMU dictionary has it.
+
+base_model=/usr/share/pocketsphinx/model/en-us/en-us
+cmudict=/usr/share/pocketsphinx/model/en-us/cmudict-en-us.dict
+bench_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+jobs=${MURML_BENCH_JOBS:-6}
+
+make_vocabulary() {
+    local words=$1 voice=$2 out=$3
+    mkdir -p "$out"
+    : >"$out/words.dict"
+    local alternatives=()
+    tail -n +2 "$words" | while IFS=, read -r index name kind text; do
+        local token
+        token=$(printf 'w%03d' "$index")
+        local option=-t
+        [[ $kind == phones ]] && option=-p
+        local phones
+        phones=$(flite -voice "$voice" -ps $option "$text" -o none | tr -s ' \n' ' ' |
+            sed -e 's/\bpau\b//g' -e 's/\bax\b/ah/g' -e 's/\baxr\b/er/g' | tr a-z A-Z | xargs)
+        echo "$token $phones" >>"$out/words.dict"
+        # The CMU dictionary's pronunciations of a one-word text, as alternatives.
+        if [[ $kind == text && $text != *" "* ]]; then
+            local n=2
+            grep -i -E "^${text}(\([0-9]\))? " "$cmudict" | cut -d' ' -f2- | while read -r alt; do
+                [[ $alt == "$phones" ]] && continue
+                echo "$token($n) $alt"
+                n=$((n + 1))
+            done >>"$out/words.dict"
+        fi
+    done
+    {
+        echo "#JSGF V1.0;"
+        echo "grammar words;"
+        echo -n "public <word> = "
+        tail -n +2 "$words" | cut -d, -f1 | while read -r index; do printf 'w%03d\n' "$index"; done |
+            paste -sd'|' | sed 's/|/ | /g'
+        echo ";"
+    } >"$out/words.jsgf"
+}
+
+recognise_one() {
+    local model=$1 vocabulary=$2 wav=$3 out=$4
+    local dir name
+    dir=$(dirname "$wav")
+    name=$(basename "$wav" .wav)
+    echo "$name" >"$out.ctl"
+    pocketsphinx_batch -hmm "$model" -jsgf "$vocabulary/words.jsgf" -dict "$vocabulary/words.dict" \
+        -ctl "$out.ctl" -cepdir "$dir" -cepext .wav -adcin yes -samprate 16000 -hyp "$out.hyp" \
+        >/dev/null 2>&1 || true
+    local hyp
+    hyp=$(sed 's/ *(.*)$//' "$out.hyp" 2>/dev/null | tr -d '\n')
+    echo "$name ${hyp:-(none)}" >"$out"
+    rm -f "$out.ctl" "$out.hyp"
+}
+export -f recognise_one
+
+recognise() {
+    local model=$1 words=$2 vocabulary=$3 out=$4
+    local scratch
+    scratch=$(mktemp -d)
+    ls "$words"/*.wav | xargs -P "$jobs" -I{} bash -c \
+        'recognise_one "$1" "$2" "$3" "$4/$(basename "$3" .wav)"' _ "$model" "$vocabulary" {} "$scratch"
+    cat "$scratch"/* | sort >"$out"
+    rm -rf "$scratch"
+    awk '{ if ("w" $1 == $2) right++ } END { print right + 0 }' "$out"
+}
+
+adapt() {
+    local lines=$1 dict=$2 audio=$3 out=$4
+    local work
+    work=$(mktemp -d)
+    mkdir -p "$work/model" "$work/accum" "$out"
+    cp "$base_model"/{feat.params,mdef,means,variances,transition_matrices,noisedict} "$work/model/"
+    /usr/bin/python3 "$bench_dir/sendump_to_mixw.py" "$base_model/sendump" "$work/model/mixture_weights"
+    pocketsphinx_mdef_convert -text "$base_model/mdef" "$work/mdef.txt" >/dev/null 2>&1
+    local k=0
+    : >"$work/fileids"
+    : >"$work/transcription"
+    while read -r line; do
+        local id
+        id=$(printf '%04d' "$k")
+        echo "$id" >>"$work/fileids"
+        echo "<s> $line </s> ($id)" >>"$work/transcription"
+        k=$((k + 1))
+    done <"$lines"
+    mkdir -p "$work/features"
+    sphinx_fe -argfile "$base_model/feat.params" -samprate 16000 -c "$work/fileids" -di "$audio" \
+        -do "$work/features" -ei wav -eo mfc -mswav yes >"$work/fe.log" 2>&1
+    /usr/lib/sphinxtrain/bw -hmmdir "$work/model" -moddeffn "$work/mdef.txt" -ts2cbfn .ptm. \
+        -feat 1s_c_d_dd -svspec 0-12/13-25/26-38 -cmn current -agc none -dictfn "$dict" \
+        -fdictfn "$work/model/noisedict" -ctlfn "$work/fileids" -lsnfn "$work/transcription" \
+        -cepdir "$work/features" -accumdir "$work/accum" >"$work/bw.log" 2>&1
+    /usr/lib/sphinxtrain/map_adapt -moddeffn "$work/mdef.txt" -ts2cbfn .ptm. \
+        -meanfn "$work/model/means" -varfn "$work/model/variances" \
+        -mixwfn "$work/model/mixture_weights" -tmatfn "$work/model/transition_matrices" \
+        -accumdir "$work/accum" -mapmeanfn "$out/means" -mapvarfn "$out/variances" \
+        -mapmixwfn "$out/mixture_weights" -maptmatfn "$out/transition_matrices" \
+        >"$work/map.log" 2>&1
+    cp "$base_model"/{feat.params,mdef,noisedict} "$out/"
+    grep -E "overall|ERROR|FATAL" "$work/bw.log" | tail -2 >&2
+    rm -rf "$work"
+}

@@ -1,0 +1,398 @@
+#include "key_decoder.h"
+
+#include <array>
+#include <string>
+
+#include <curses.h>
+
+#include "cp437.h"
+
+namespace {
+
+// The BIOS codes of the keys that are not characters: plain, with Shift, with Ctrl, with Alt.
+// Shifted cursor keys are the grey keys' plain codes. ORDER PcKey
+struct KeyCodes {
+    std::uint16_t plain, shift, ctrl, alt;
+};
+constexpr std::array<KeyCodes, pc_key_count> key_codes = {{
+    {0x011B, 0x011B, 0x011B, 0x0100}, // esc
+    {0x0E08, 0x0E08, 0x0E7F, 0x0E00}, // backspace
+    {0x0F09, 0x0F00, 0x9400, 0xA500}, // tab
+    {0x1C0D, 0x1C0D, 0x1C0A, 0x1C00}, // enter
+    {0x3B00, 0x5400, 0x5E00, 0x6800}, // f1
+    {0x3C00, 0x5500, 0x5F00, 0x6900}, // f2
+    {0x3D00, 0x5600, 0x6000, 0x6A00}, // f3
+    {0x3E00, 0x5700, 0x6100, 0x6B00}, // f4
+    {0x3F00, 0x5800, 0x6200, 0x6C00}, // f5
+    {0x4000, 0x5900, 0x6300, 0x6D00}, // f6
+    {0x4100, 0x5A00, 0x6400, 0x6E00}, // f7
+    {0x4200, 0x5B00, 0x6500, 0x6F00}, // f8
+    {0x4300, 0x5C00, 0x6600, 0x7000}, // f9
+    {0x4400, 0x5D00, 0x6700, 0x7100}, // f10
+    {0x8500, 0x8700, 0x8900, 0x8B00}, // f11
+    {0x8600, 0x8800, 0x8A00, 0x8C00}, // f12
+    {0x4700, 0x4700, 0x7700, 0x9700}, // home
+    {0x4800, 0x4800, 0x8D00, 0x9800}, // up
+    {0x4900, 0x4900, 0x8400, 0x9900}, // page_up
+    {0x4B00, 0x4B00, 0x7300, 0x9B00}, // left
+    {0x4D00, 0x4D00, 0x7400, 0x9D00}, // right
+    {0x4F00, 0x4F00, 0x7500, 0x9F00}, // end
+    {0x5000, 0x5000, 0x9100, 0xA000}, // down
+    {0x5100, 0x5100, 0x7600, 0xA100}, // page_down
+    {0x5200, 0x5200, 0x9200, 0xA200}, // insert
+    {0x5300, 0x5300, 0x9300, 0xA300}, // del
+}};
+static_assert(key_codes.size() == static_cast<std::size_t>(PcKey::del) + 1);
+
+// The scan code of the key that types each printable ASCII character (unshifted, shifted).
+// Digits and + - * / are those of the main keys: a terminal cannot tell the keypad's.
+struct KeyCaps {
+    std::uint8_t scan;
+    char lower, upper;
+};
+constexpr KeyCaps key_caps[] = {
+    {0x02, '1', '!'}, {0x03, '2', '@'},  {0x04, '3', '#'}, {0x05, '4', '$'}, {0x06, '5', '%'},
+    {0x07, '6', '^'}, {0x08, '7', '&'},  {0x09, '8', '*'}, {0x0A, '9', '('}, {0x0B, '0', ')'},
+    {0x0C, '-', '_'}, {0x0D, '=', '+'},  {0x10, 'q', 'Q'}, {0x11, 'w', 'W'}, {0x12, 'e', 'E'},
+    {0x13, 'r', 'R'}, {0x14, 't', 'T'},  {0x15, 'y', 'Y'}, {0x16, 'u', 'U'}, {0x17, 'i', 'I'},
+    {0x18, 'o', 'O'}, {0x19, 'p', 'P'},  {0x1A, '[', '{'}, {0x1B, ']', '}'}, {0x1E, 'a', 'A'},
+    {0x1F, 's', 'S'}, {0x20, 'd', 'D'},  {0x21, 'f', 'F'}, {0x22, 'g', 'G'}, {0x23, 'h', 'H'},
+    {0x24, 'j', 'J'}, {0x25, 'k', 'K'},  {0x26, 'l', 'L'}, {0x27, ';', ':'}, {0x28, '\'', '"'},
+    {0x29, '`', '~'}, {0x2B, '\\', '|'}, {0x2C, 'z', 'Z'}, {0x2D, 'x', 'X'}, {0x2E, 'c', 'C'},
+    {0x2F, 'v', 'V'}, {0x30, 'b', 'B'},  {0x31, 'n', 'N'}, {0x32, 'm', 'M'}, {0x33, ',', '<'},
+    {0x34, '.', '>'}, {0x35, '/', '?'},  {0x39, ' ', ' '},
+};
+
+constexpr std::array<std::uint8_t, 128> make_scan_of_char() {
+    std::array<std::uint8_t, 128> table{};
+    for (const KeyCaps& caps : key_caps) {
+        table[static_cast<std::size_t>(caps.lower)] = caps.scan;
+        table[static_cast<std::size_t>(caps.upper)] = caps.scan;
+    }
+    return table;
+}
+constexpr std::array<std::uint8_t, 128> scan_of_char = make_scan_of_char();
+
+constexpr bool every_printable_has_a_key() {
+    for (int c = 0x20; c < 0x7F; ++c)
+        if (scan_of_char[static_cast<std::size_t>(c)] == 0) return false;
+    return true;
+}
+static_assert(every_printable_has_a_key(), "a printable ASCII character lacks its key");
+
+constexpr std::uint16_t with_scan(std::uint8_t scan, std::uint32_t character) {
+    return static_cast<std::uint16_t>(scan << 8 | (character & 0xFF));
+}
+
+// Control characters that are not Ctrl+letter: the keys whose Ctrl form makes them.
+constexpr std::uint16_t ctrl_punctuation(char32_t c) {
+    switch (c) {
+    case 0x00:
+        return 0x0300; // Ctrl+2 (Ctrl+@, Ctrl+Space)
+    case 0x1C:
+        return 0x2B1C; // Ctrl+Backslash
+    case 0x1D:
+        return 0x1B1D; // Ctrl+]
+    case 0x1E:
+        return 0x071E; // Ctrl+6
+    case 0x1F:
+        return 0x0C1F; // Ctrl+-
+    default:
+        return 0;
+    }
+}
+
+// Standard ncurses key codes. Terminal descriptions number Shift+F1 as F13, Ctrl+F1 as F25,
+// Ctrl+Shift+F1 as F37 and Alt+F1 as F49, twelve apart.
+struct LibraryKey {
+    int code;
+    PcKey key;
+    unsigned modifiers;
+};
+constexpr LibraryKey library_keys[] = {
+    {KEY_UP, PcKey::up, 0},
+    {KEY_DOWN, PcKey::down, 0},
+    {KEY_LEFT, PcKey::left, 0},
+    {KEY_RIGHT, PcKey::right, 0},
+    {KEY_HOME, PcKey::home, 0},
+    {KEY_END, PcKey::end, 0},
+    {KEY_PPAGE, PcKey::page_up, 0},
+    {KEY_NPAGE, PcKey::page_down, 0},
+    {KEY_IC, PcKey::insert, 0},
+    {KEY_DC, PcKey::del, 0},
+    {KEY_BACKSPACE, PcKey::backspace, 0},
+    {KEY_ENTER, PcKey::enter, 0},
+    {KEY_BTAB, PcKey::tab, modifier::shift},
+    {KEY_SR, PcKey::up, modifier::shift},
+    {KEY_SF, PcKey::down, modifier::shift},
+    {KEY_SLEFT, PcKey::left, modifier::shift},
+    {KEY_SRIGHT, PcKey::right, modifier::shift},
+    {KEY_SHOME, PcKey::home, modifier::shift},
+    {KEY_SEND, PcKey::end, modifier::shift},
+    {KEY_SPREVIOUS, PcKey::page_up, modifier::shift},
+    {KEY_SNEXT, PcKey::page_down, modifier::shift},
+    {KEY_SIC, PcKey::insert, modifier::shift},
+    {KEY_SDC, PcKey::del, modifier::shift},
+    // The keypad with NumLock off, and the VT220's Find and Select, where Home and End are.
+    {KEY_A1, PcKey::home, 0},
+    {KEY_A3, PcKey::page_up, 0},
+    {KEY_C1, PcKey::end, 0},
+    {KEY_C3, PcKey::page_down, 0},
+    {KEY_FIND, PcKey::home, 0},
+    {KEY_SELECT, PcKey::end, 0},
+};
+
+constexpr unsigned function_key_groups[] = {0, modifier::shift, modifier::ctrl,
+                                            modifier::ctrl | modifier::shift, modifier::alt};
+
+// The key of a CSI sequence ending in '~', by its first number (VT220 and xterm).
+bool tilde_key(int number, PcKey& key) {
+    switch (number) {
+    case 1:
+    case 7:
+        key = PcKey::home;
+        return true;
+    case 2:
+        key = PcKey::insert;
+        return true;
+    case 3:
+        key = PcKey::del;
+        return true;
+    case 4:
+    case 8:
+        key = PcKey::end;
+        return true;
+    case 5:
+        key = PcKey::page_up;
+        return true;
+    case 6:
+        key = PcKey::page_down;
+        return true;
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+        key = static_cast<PcKey>(static_cast<int>(PcKey::f1) + number - 11);
+        return true;
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+        key = static_cast<PcKey>(static_cast<int>(PcKey::f6) + number - 17);
+        return true;
+    case 23:
+        key = PcKey::f11;
+        return true;
+    case 24:
+        key = PcKey::f12;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The key of a CSI or SS3 sequence by its final letter.
+bool letter_key(char32_t final_byte, PcKey& key) {
+    switch (final_byte) {
+    case 'A':
+        key = PcKey::up;
+        return true;
+    case 'B':
+        key = PcKey::down;
+        return true;
+    case 'C':
+        key = PcKey::right;
+        return true;
+    case 'D':
+        key = PcKey::left;
+        return true;
+    case 'H':
+        key = PcKey::home;
+        return true;
+    case 'F':
+        key = PcKey::end;
+        return true;
+    case 'P':
+        key = PcKey::f1;
+        return true;
+    case 'Q':
+        key = PcKey::f2;
+        return true;
+    case 'R':
+        key = PcKey::f3;
+        return true;
+    case 'S':
+        key = PcKey::f4;
+        return true;
+    case 'M':
+        key = PcKey::enter;
+        return true; // the keypad's Enter in application mode
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+std::uint16_t pc_key_code(PcKey key, unsigned modifiers) {
+    const KeyCodes& codes = key_codes[static_cast<std::size_t>(key)];
+    if ((modifiers & modifier::ctrl) != 0) return codes.ctrl;
+    if ((modifiers & modifier::alt) != 0) return codes.alt;
+    if ((modifiers & modifier::shift) != 0) return codes.shift;
+    return codes.plain;
+}
+
+std::uint16_t pc_char_code(char32_t c, bool alt) {
+    if (c == 0x08 || c == 0x7F) return pc_key_code(PcKey::backspace, alt ? modifier::alt : 0);
+    if (c == 0x09) return pc_key_code(PcKey::tab, alt ? modifier::alt : 0);
+    if (c == 0x0D) return pc_key_code(PcKey::enter, alt ? modifier::alt : 0);
+    if (c == 0x0A) return pc_key_code(PcKey::enter, alt ? modifier::alt : modifier::ctrl);
+    if (c == 0x1B) return pc_key_code(PcKey::esc, alt ? modifier::alt : 0);
+    if (c < 0x20) {
+        if (const std::uint16_t code = ctrl_punctuation(c); code != 0)
+            return alt ? static_cast<std::uint16_t>(code & 0xFF00) : code;
+        // Ctrl+letter; with Alt as well the BIOS gives the Alt form.
+        const std::uint8_t scan = scan_of_char['a' + c - 1];
+        return alt ? with_scan(scan, 0) : with_scan(scan, c);
+    }
+    if (c < 0x7F) {
+        const std::uint8_t scan = scan_of_char[c];
+        if (!alt) return with_scan(scan, c);
+        // Alt with the top row's keys has codes of its own, 0x78-0x83.
+        if (c >= '1' && c <= '9') return with_scan(static_cast<std::uint8_t>(0x78 + (c - '1')), 0);
+        if (c == '0') return 0x8100;
+        if (c == '-') return 0x8200;
+        if (c == '=') return 0x8300;
+        return with_scan(scan, 0);
+    }
+    const int code = cp437_from_unicode(c);
+    return code > 0 ? static_cast<std::uint16_t>(code) : 0;
+}
+
+KeyDecoder::KeyDecoder() {
+    for (const LibraryKey& k : library_keys) bind(k.code, k.key, k.modifiers);
+    for (int group = 0; group < 5; ++group) {
+        for (int i = 0; i < 12; ++i) {
+            bind(KEY_F(group * 12 + i + 1), static_cast<PcKey>(static_cast<int>(PcKey::f1) + i),
+                 function_key_groups[group]);
+        }
+    }
+}
+
+void KeyDecoder::bind(int key_code, PcKey key, unsigned modifiers) {
+    bindings_[static_cast<std::uint32_t>(key_code)] = {key, modifiers};
+}
+
+std::uint16_t KeyDecoder::library_key(std::uint32_t code, unsigned extra_modifiers) const {
+    const auto found = bindings_.find(code);
+    if (found == bindings_.end()) return 0;
+    return pc_key_code(found->second.key, found->second.modifiers | extra_modifiers);
+}
+
+std::vector<std::uint16_t> KeyDecoder::decode(InputSource& source) {
+    std::vector<std::uint16_t> keys;
+    TerminalInput input;
+    const auto push = [&keys](std::uint16_t code) {
+        if (code != 0) keys.push_back(code);
+    };
+    while (source.next(input)) {
+        if (input.is_key) {
+            push(library_key(input.value, 0));
+            continue;
+        }
+        if (input.value != 0x1B) {
+            push(pc_char_code(input.value, false));
+            continue;
+        }
+        decode_escape(source, 0, keys);
+    }
+    return keys;
+}
+
+// After Esc: a key at once is that key with Alt; a second Esc starts a sequence with Alt
+// held (some terminals send Alt+Up as Esc Esc [ A) or is Alt+Esc.
+void KeyDecoder::decode_escape(InputSource& source, unsigned modifiers,
+                               std::vector<std::uint16_t>& keys) {
+    const bool alt = modifiers != 0;
+    TerminalInput after;
+    if (!source.next(after)) {
+        keys.push_back(pc_char_code(0x1B, alt));
+    } else if (after.is_key) {
+        if (const std::uint16_t code = library_key(after.value, modifier::alt); code != 0)
+            keys.push_back(code);
+    } else if (after.value == '[' || after.value == 'O') {
+        decode_sequence(source, after.value, modifiers, keys);
+    } else if (after.value == 0x1B && !alt) {
+        decode_escape(source, modifier::alt, keys);
+    } else if (const std::uint16_t code = pc_char_code(after.value, true); code != 0) {
+        keys.push_back(code);
+    }
+}
+
+// After Esc and the introducer ('[' or 'O'): parameters, then one final byte. Esc and the
+// introducer alone are Alt with that key.
+void KeyDecoder::decode_sequence(InputSource& source, char32_t introducer, unsigned extra_modifiers,
+                                 std::vector<std::uint16_t>& keys) {
+    std::vector<int> numbers;
+    bool in_number = false;
+    bool linux_function_key = false;
+    TerminalInput input;
+    bool first = true;
+    for (;;) {
+        if (!source.next(input)) {
+            if (first && extra_modifiers == 0) keys.push_back(pc_char_code(introducer, true));
+            return; // cut off: nothing a PC key could be
+        }
+        if (input.is_key) {
+            // A sequence broken by a decoded key: the key still counts.
+            if (const std::uint16_t code = library_key(input.value, 0); code != 0)
+                keys.push_back(code);
+            return;
+        }
+        const char32_t c = input.value;
+        if (first && introducer == '[' && c == '[') {
+            linux_function_key = true; // the Linux console's F1-F5: Esc [ [ A ... E
+            first = false;
+            continue;
+        }
+        first = false;
+        if (c >= '0' && c <= '9') {
+            if (!in_number) numbers.push_back(0);
+            in_number = true;
+            numbers.back() = numbers.back() * 10 + static_cast<int>(c - '0');
+            continue;
+        }
+        if (c == ';') {
+            if (!in_number) numbers.push_back(0);
+            in_number = false;
+            continue;
+        }
+        if (c < 0x40 || c > 0x7E) {
+            if (c >= 0x20 && c < 0x40) continue; // other parameter and intermediate bytes
+            return;                              // not a sequence after all
+        }
+        // The final byte.
+        // xterm's modifier parameter is one more than the modifier bits: CSI 1;5A is Ctrl+Up;
+        // SS3 carries it alone (SS3 5P is Ctrl+F1 on some terminals).
+        const std::size_t at = introducer == 'O' ? 0 : 1;
+        unsigned modifiers = extra_modifiers;
+        if (numbers.size() > at && numbers[at] >= 2)
+            modifiers |= static_cast<unsigned>(numbers[at] - 1);
+        PcKey key = PcKey::esc;
+        if (linux_function_key) {
+            if (c < 'A' || c > 'E') return;
+            key = static_cast<PcKey>(static_cast<int>(PcKey::f1) + static_cast<int>(c - 'A'));
+        } else if (c == '~') {
+            if (numbers.empty() || !tilde_key(numbers[0], key)) return;
+        } else if (c == 'Z' && introducer == '[') {
+            keys.push_back(pc_key_code(PcKey::tab, modifiers | modifier::shift));
+            return;
+        } else if (!letter_key(c, key)) {
+            return;
+        }
+        keys.push_back(pc_key_code(key, modifiers));
+        return;
+    }
+}

@@ -1,0 +1,44 @@
+# murml from a shell in a real terminal: a key ends a pause at once and stays typed for the
+# shell; echo and line editing are back afterwards; in the background it is never stopped.
+set -eu
+bin=$1
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib/wav.sh"
+work=$(mktemp -d)
+session=murml-cli-$$
+trap 'tmux kill-session -t "$session" 2>/dev/null; rm -rf "$work"' EXIT
+cd "$work"
+
+tmux -f /dev/null new-session -d -s "$session" -x 80 -y 25 "env -i PATH=$PATH TERM=xterm PS1='$ ' bash --norc --noprofile"
+tmux set-option -t "$session" escape-time 0
+screen_text() { tmux capture-pane -p -t "$session"; }
+wait_for() {
+    for _ in $(seq 100); do
+        screen_text | grep -q -- "$1" && return 0
+        sleep 0.05
+    done
+    fail "no \"$1\" on the screen: $(screen_text)"
+}
+type_line() { tmux send-keys -t "$session" -l "$1"; tmux send-keys -t "$session" Enter; }
+wait_for '\$'
+
+# SDL's dummy driver plays nothing but asks for frames in real time, so pauses last.
+type_line "SDL_AUDIODRIVER=dummy $bin/murml del100 hello del100; echo status=\$?"
+sleep 0.5
+start=$(date +%s%N)
+tmux send-keys -t "$session" -l "q"
+wait_for 'status=0'
+elapsed_ms=$((($(date +%s%N) - start) / 1000000))
+[ "$elapsed_ms" -lt 3000 ] || fail "the key did not end the pauses ($elapsed_ms ms)"
+# The key was not taken: it waits at the shell's new prompt.
+sleep 0.2
+screen_text | tail -n +1 | grep -q '^\$ q$' || fail "the typed key was lost: $(screen_text)"
+tmux send-keys -t "$session" BSpace
+
+type_line "stty -a | tr ' ' '\n' | grep -E '^-?(echo|icanon)\$' | tr '\n' ' '; echo"
+wait_for '^icanon echo$'
+
+# In the background, with tostop set, it is never stopped for the terminal.
+type_line "stty tostop; SDL_AUDIODRIVER=dummy $bin/murml hello del5 & wait \$!; echo bg=\$?"
+wait_for 'bg=0'
+echo "cli_terminal: ok"

@@ -1,0 +1,64 @@
+# The display shows every character of the PC's set as its glyph, cell for cell, the
+# attributes as colours or by the monochrome rules, and the cursor where the program put it.
+set -u
+bin=$1
+. "$(dirname "$0")/lib/tmux.sh"
+
+# What a PC's screen shows for the codes 0x00-0xFF, 32 to a row, as the probe lays them out.
+expected_glyphs() {
+    cat <<'GLYPHS'
+ ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼|
+ !"#$%&'()*+,-./0123456789:;<=>?|
+@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\]^_|
+`abcdefghijklmnopqrstuvwxyz{|}~⌂|
+ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒ|
+áíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐|
+└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀|
+αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■ |
+GLYPHS
+}
+
+tmux_start 80 25 "$bin/display_probe"
+tmux_wait_for "keys read: 0"
+if ! diff <(expected_glyphs) <(tmux_screen | head -8); then
+    fail "the glyphs differ (above: < expected, > shown)"
+fi
+
+# Colours: light grey on black around them, then 0x13 0x31 0x1B 0x3B 0x70 0x0F 0x01 0x00
+# 0x4E 0x87, one 'A' each (tmux names each colour once, when it changes).
+attributes=$(tmux_run capture-pane -p -e -t e2e | sed -n 10p)
+esc=$'\e'
+want="attributes: ${esc}[36m${esc}[44mA${esc}[34m${esc}[46mA${esc}[96m${esc}[44mA${esc}[46mA"
+want+="${esc}[30m${esc}[47mA${esc}[97m${esc}[40mA${esc}[34mA${esc}[30mA"
+want+="${esc}[93m${esc}[41mA${esc}[37m${esc}[100mA"
+case "$attributes" in
+"$want"*) ;;
+*) fail "colour attributes: $(printf %q "$attributes")" ;;
+esac
+
+[ "$(tmux_query '#{cursor_x},#{cursor_y},#{cursor_flag}')" = "10,12,1" ] ||
+    fail "cursor not shown at row 13, column 11: $(tmux_query '#{cursor_x},#{cursor_y},#{cursor_flag}')"
+# The probe steps the shape to 0x0007 (a block), then to 0x2020 (hidden).
+tmux_keys c
+tmux_wait_for "last: 2E63"
+[ "$(tmux_query '#{cursor_flag}')" = 1 ] || fail "a block cursor is hidden"
+tmux_keys c
+tmux_wait_for "keys read: 2"
+sleep 0.1
+[ "$(tmux_query '#{cursor_flag}')" = 0 ] || fail "shape 0x2020 does not hide the cursor"
+
+# Monochrome (NO_COLOR, video mode 2): no colour; 0x0F intense, 0x70 reverse, 0x01
+# underlined, 0x00 invisible.
+tmux_start 80 25 "NO_COLOR=1 $bin/display_probe"
+tmux_wait_for "keys read: 0"
+attributes=$(tmux_run capture-pane -p -e -t e2e | sed -n 10p)
+if grep -qE $'\e\\[(3[0-8]|4[0-8]|9[0-7]|10[0-7])m' <<<"$attributes"; then
+    fail "colours in monochrome: $(printf %q "$attributes")"
+fi
+want="attributes: AA${esc}[1mAA${esc}[0;7m${esc}[39m${esc}[49mA${esc}[0;1m${esc}[39m${esc}[49mA"
+want+="${esc}[0;4m${esc}[39m${esc}[49mA${esc}[0m${esc}[39m${esc}[49m ${esc}[1mA"
+case "$attributes" in
+"$want"*) ;;
+*) fail "monochrome attributes: $(printf %q "$attributes")" ;;
+esac
+echo "display glyphs, attributes and cursor: ok"

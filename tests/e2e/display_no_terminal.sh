@@ -1,0 +1,25 @@
+# Without a terminal on standard input and output the interactive mode says so in one line,
+# before anything is drawn, and ends with status 1.
+set -u
+bin=$1
+. "$(dirname "$0")/lib/tmux.sh"
+
+out=$(mktemp)
+err=$(mktemp)
+trap 'rm -f "$out" "$err"; tmux_cleanup' EXIT
+
+MURML_AUDIO=none "$bin/murml" </dev/null >"$out" 2>"$err"
+status=$?
+[ "$status" = 1 ] || fail "murml without a terminal: status $status"
+[ ! -s "$out" ] || fail "murml without a terminal wrote to standard output: $(cat -v "$out")"
+[ "$(wc -l <"$err")" = 1 ] && grep -q "interactive mode needs a terminal" "$err" ||
+    fail "murml without a terminal said: $(cat -v "$err")"
+
+# Standard input a terminal, standard output not.
+tmux_start 80 25 "$bin/display_probe >$tmux_dir/out 2>$tmux_dir/err"
+status=$(tmux_wait_exit)
+[ "$status" = 1 ] || fail "output to a file: status $status"
+[ ! -s "$tmux_dir/out" ] || fail "output to a file: wrote $(cat -v "$tmux_dir/out")"
+grep -q "display_probe: the interactive mode needs a terminal" "$tmux_dir/err" ||
+    fail "output to a file said: $(cat -v "$tmux_dir/err")"
+echo "display without a terminal: ok"

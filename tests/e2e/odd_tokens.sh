@@ -1,0 +1,32 @@
+# Any byte string is a token: thousands of them, very long ones, control characters and
+# broken UTF-8 all end with status 0, in flat memory; what names no playable file says
+# "oops" at once, whatever it names.
+set -eu
+bin=$1
+here=$(cd "$(dirname "$0")" && pwd)
+data_dir=$here/../../data
+. "$here/lib/wav.sh"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+peak_kb() { MURML_AUDIO=none /usr/bin/time -f %M -o peak "$bin/murml" "$@" && cat peak; }
+one=$(peak_kb sp3)
+many=$(peak_kb $(yes sp3 | head -n 10000))
+long=$(peak_kb "$(head -c 100000 /dev/zero | tr '\0' 'x')")
+echo "peak memory: one token $one kB, 10,000 tokens $many kB, a 100,000-byte token $long kB"
+[ "$many" -lt $((one + 2048)) ] || fail "10,000 tokens took $many kB against $one kB"
+[ "$long" -lt $((one + 2048)) ] || fail "a long token took $long kB against $one kB"
+
+MURML_AUDIO=none "$bin/murml" "$(printf '\001\002\t\033[2J')" "$(printf '\377\376\300')" "" || fail "odd bytes: status $?"
+
+# Things that are no sound file: each is one "oops", at once.
+mkdir folder
+mkfifo fifo
+head -c 2000 /dev/zero >big
+head -c 10485760 /dev/zero >huge
+for token in folder fifo /dev/zero /dev/stdin big huge; do
+    MURML_AUDIO=wav:oops.wav timeout 10 "$bin/murml" "$token" </dev/null || fail "$token: status $?"
+    assert_near "$(wav_frames oops.wav)" "$(clocks_to_frames "$(word_clocks oops 128)")" 10 "$token"
+done
+echo "odd_tokens: ok"

@@ -1,0 +1,145 @@
+// The one-bit quantiser on small signals whose right answer is known.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "quantiser.h"
+
+namespace {
+
+using quantiser::Method;
+using quantiser::Settings;
+
+constexpr double rate_hz = quantiser::speaker_rate_hz;
+
+std::vector<float> tone(double hz, double seconds, double level = 0.8, double from_hz = rate_hz) {
+    std::vector<float> out(static_cast<std::size_t>(seconds * from_hz));
+    for (std::size_t i = 0; i < out.size(); ++i)
+        out[i] = static_cast<float>(
+            level * std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(i) / from_hz));
+    return out;
+}
+
+int changes(const std::vector<std::uint8_t>& bits, std::size_t from = 0,
+            std::size_t to = SIZE_MAX) {
+    int count = 0;
+    for (std::size_t i = from + 1; i < bits.size() && i < to; ++i) count += bits[i] != bits[i - 1];
+    return count;
+}
+
+Settings with_method(Method method) {
+    Settings settings = quantiser::default_settings();
+    settings.method = method;
+    return settings;
+}
+
+const Method all_methods[] = {Method::plain_sign, Method::emphasis_sign, Method::shaped};
+
+TEST(Quantise, SilenceLeavesTheSpeakerAtRest) {
+    const std::vector<float> silence(4'000, 0.0f);
+    for (const Method method : all_methods) {
+        const std::vector<std::uint8_t> bits = quantiser::quantise(silence, with_method(method));
+        ASSERT_EQ(bits.size(), silence.size());
+        EXPECT_EQ(changes(bits), 0) << static_cast<int>(method);
+        EXPECT_EQ(bits.front(), 0) << static_cast<int>(method);
+    }
+}
+
+// A tone inside the emphasis band comes out as a square wave of the same frequency: the
+// speaker changes twice a period, and the bits are high half of the time.
+TEST(Quantise, ToneInTheBandFlipsTheSpeakerTwiceAPeriod) {
+    const std::vector<float> signal = tone(1'000.0, 0.5);
+    for (const Method method : {Method::plain_sign, Method::emphasis_sign}) {
+        const std::vector<std::uint8_t> bits = quantiser::quantise(signal, with_method(method));
+        EXPECT_NEAR(changes(bits), 1'000, 4) << static_cast<int>(method);
+        int high = 0;
+        for (const std::uint8_t b : bits) high += b;
+        EXPECT_NEAR(high / static_cast<double>(bits.size()), 0.5, 0.03) << static_cast<int>(method);
+    }
+}
+
+// Emphasis takes the low frequencies away before the sign: a loud 50 Hz hum decides the plain
+// sign of a mix with a faint 2 kHz tone, while the emphasised sign follows the 2 kHz tone.
+TEST(Quantise, EmphasisLetsTheUpperToneDecideTheSign) {
+    std::vector<float> signal = tone(50.0, 0.5, 0.9);
+    const std::vector<float> upper = tone(2'000.0, 0.5, 0.015);
+    for (std::size_t i = 0; i < signal.size(); ++i) signal[i] += upper[i];
+    EXPECT_NEAR(changes(quantiser::quantise(signal, with_method(Method::plain_sign))), 50, 4);
+    EXPECT_NEAR(changes(quantiser::quantise(signal, with_method(Method::emphasis_sign))), 2'000,
+                20);
+}
+
+// A click in silence moves the speaker while the filter rings, then the speaker rests again:
+// the hysteresis keeps the decaying ring from chattering on for ever.
+TEST(Quantise, ClickRingsDownAndTheSpeakerRestsAgain) {
+    std::vector<float> signal(4'000, 0.0f);
+    signal[1'000] = 1.0f;
+    for (const Method method : {Method::emphasis_sign, Method::shaped}) {
+        const std::vector<std::uint8_t> bits = quantiser::quantise(signal, with_method(method));
+        EXPECT_EQ(changes(bits, 0, 1'000), 0) << static_cast<int>(method);
+        EXPECT_GT(changes(bits, 999, 1'100), 0) << static_cast<int>(method);
+        EXPECT_EQ(changes(bits, 1'200), 0) << static_cast<int>(method);
+    }
+}
+
+// The hysteresis is relative to the loudest part: a quiet tail 50 dB down stays still after
+// a loud tone, while with no hysteresis every one of its zero crossings flips the speaker.
+TEST(Quantise, HysteresisSilencesWhatIsFarBelowThePeak) {
+    std::vector<float> signal = tone(1'000.0, 0.2, 0.8);
+    const std::vector<float> tail = tone(1'000.0, 0.2, 0.8 * std::pow(10.0, -50.0 / 20.0));
+    signal.insert(signal.end(), tail.begin(), tail.end());
+    const std::size_t tail_start = signal.size() - tail.size() + 20;
+    Settings settings = with_method(Method::emphasis_sign);
+    EXPECT_EQ(changes(quantiser::quantise(signal, settings), tail_start), 0);
+    settings.hysteresis = 0.0;
+    EXPECT_GT(changes(quantiser::quantise(signal, settings), tail_start), 300);
+}
+
+TEST(PackBits, EarliestSampleGoesToBitSevenAndPaddingHoldsTheLastBit) {
+    struct Case {
+        std::vector<std::uint8_t> bits;
+        std::vector<std::uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {{1, 0, 0, 0, 0, 0, 0, 0}, {0x80}},
+        {{0, 0, 0, 0, 0, 0, 0, 1}, {0x01}},
+        {{1, 0, 1, 0, 0, 1, 1, 0, 1}, {0xa6, 0xff}},
+        {{0, 1, 0}, {0x40}},
+        {{}, {}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::uint8_t> bytes = quantiser::pack_bits(c.bits);
+        EXPECT_EQ(bytes, c.bytes) << "for " << c.bits.size() << " bits";
+    }
+}
+
+TEST(Resample, KeepsTheToneAndScalesTheLength) {
+    const std::vector<float> in = tone(440.0, 1.0, 0.5, 16'000.0);
+    const std::vector<float> out = quantiser::resample(in, 16'000.0, rate_hz);
+    EXPECT_NEAR(static_cast<double>(out.size()), rate_hz, 2.0);
+    Settings plain = with_method(Method::plain_sign);
+    plain.hysteresis = 0.0;
+    EXPECT_NEAR(changes(quantiser::quantise(out, plain)), 880, 4);
+}
+
+TEST(ApplyOption, SetsNamedSettingsAndRefusesBadValues) {
+    Settings settings = quantiser::default_settings();
+    EXPECT_TRUE(quantiser::apply_option("--method", "shaped", settings));
+    EXPECT_EQ(settings.method, Method::shaped);
+    EXPECT_TRUE(quantiser::apply_option("--high-pass", "450", settings));
+    EXPECT_EQ(settings.high_pass_hz, 450.0);
+    EXPECT_TRUE(quantiser::apply_option("--hysteresis", "0.02", settings));
+    EXPECT_EQ(settings.hysteresis, 0.02);
+    EXPECT_FALSE(quantiser::apply_option("--trim", "x", settings));
+    for (const char* bad : {"", "12abc", "-3", "nan"})
+        EXPECT_THROW(quantiser::apply_option("--low-pass", bad, settings), std::invalid_argument)
+            << bad;
+    EXPECT_THROW(quantiser::apply_option("--method", "dither", settings), std::invalid_argument);
+}
+
+} // namespace

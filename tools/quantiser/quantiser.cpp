@@ -1,0 +1,179 @@
+#include "quantiser.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <stdexcept>
+#include <string>
+
+#include <soxr.h>
+
+namespace quantiser {
+namespace {
+
+// A second-order section in direct form I, with the coefficients of the audio EQ cookbook
+// (Butterworth: Q = 1/sqrt(2)).
+struct Biquad {
+    double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
+    double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
+
+    double run(double x) {
+        const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        return y;
+    }
+};
+
+constexpr double butterworth_q = std::numbers::sqrt2 / 2.0;
+
+Biquad make_pass(double corner_hz, double rate_hz, bool high) {
+    const double w0 = 2.0 * std::numbers::pi * corner_hz / rate_hz;
+    const double alpha = std::sin(w0) / (2.0 * butterworth_q);
+    const double cos_w0 = std::cos(w0);
+    const double a0 = 1.0 + alpha;
+    Biquad q;
+    if (high) {
+        q.b0 = (1.0 + cos_w0) / 2.0 / a0;
+        q.b1 = -(1.0 + cos_w0) / a0;
+    } else {
+        q.b0 = (1.0 - cos_w0) / 2.0 / a0;
+        q.b1 = (1.0 - cos_w0) / a0;
+    }
+    q.b2 = q.b0;
+    q.a1 = -2.0 * cos_w0 / a0;
+    q.a2 = (1.0 - alpha) / a0;
+    return q;
+}
+
+float peak_of(std::span<const float> samples) {
+    float peak = 0.0f;
+    for (const float s : samples) peak = std::max(peak, std::fabs(s));
+    return peak;
+}
+
+} // namespace
+
+Settings default_settings() {
+    return Settings{};
+}
+
+std::vector<float> emphasise(std::span<const float> samples, const Settings& settings) {
+    std::vector<float> out(samples.begin(), samples.end());
+    if (settings.method == Method::plain_sign) return out;
+    const bool high = settings.high_pass_hz > 0.0;
+    const bool low = settings.low_pass_hz > 0.0 && settings.low_pass_hz < speaker_rate_hz / 2.0;
+    Biquad high_pass = high ? make_pass(settings.high_pass_hz, speaker_rate_hz, true) : Biquad{};
+    Biquad low_pass = low ? make_pass(settings.low_pass_hz, speaker_rate_hz, false) : Biquad{};
+    double previous = 0.0;
+    for (float& s : out) {
+        const double x = static_cast<double>(s);
+        double y = x - settings.tilt * previous;
+        previous = x;
+        y = low_pass.run(high_pass.run(y));
+        s = static_cast<float>(y);
+    }
+    return out;
+}
+
+std::vector<std::uint8_t> quantise(std::span<const float> samples, const Settings& settings) {
+    const std::vector<float> emphasised = emphasise(samples, settings);
+    const double peak = static_cast<double>(peak_of(emphasised));
+    std::vector<std::uint8_t> bits(emphasised.size(), 0);
+    if (settings.method == Method::shaped) {
+        // Error feedback: u = x - c e[n-1], y = L sign(u), e[n] = y - u. With c = 1 the error
+        // is shaped by (1 - z^-1), a first-order sigma-delta.
+        const double level = settings.output_level * peak;
+        const double threshold = settings.hysteresis * peak;
+        double error = 0.0;
+        std::uint8_t bit = 0;
+        for (std::size_t i = 0; i < emphasised.size(); ++i) {
+            const double x = static_cast<double>(emphasised[i]);
+            if (std::fabs(x) <= threshold) {
+                // Below the hysteresis the speaker rests: fed-back error alone would make it
+                // idle at half the sample rate, a loud whistle in every pause.
+                error = 0.0;
+                bits[i] = bit;
+                continue;
+            }
+            const double u = x - settings.feedback * error;
+            bit = u >= 0.0 ? 1 : 0;
+            const double y = bit != 0 ? level : -level;
+            error = std::clamp(y - u, -2.0 * level, 2.0 * level);
+            bits[i] = bit;
+        }
+        return bits;
+    }
+    const double threshold = settings.hysteresis * peak;
+    std::uint8_t bit = 0;
+    for (std::size_t i = 0; i < emphasised.size(); ++i) {
+        const double x = static_cast<double>(emphasised[i]);
+        if (x > threshold) bit = 1;
+        if (x < -threshold) bit = 0;
+        bits[i] = bit;
+    }
+    return bits;
+}
+
+std::vector<std::uint8_t> pack_bits(std::span<const std::uint8_t> bits) {
+    std::vector<std::uint8_t> bytes((bits.size() + 7) / 8, 0);
+    const std::uint8_t last = bits.empty() ? 0 : bits.back();
+    for (std::size_t i = 0; i < bytes.size() * 8; ++i) {
+        const std::uint8_t bit = i < bits.size() ? bits[i] : last;
+        if (bit != 0) bytes[i / 8] = static_cast<std::uint8_t>(bytes[i / 8] | (0x80u >> (i % 8)));
+    }
+    return bytes;
+}
+
+const char* const option_usage =
+    "[--method plain_sign|emphasis_sign|shaped] [--high-pass HZ] [--low-pass HZ] [--tilt T]\n"
+    "  [--hysteresis H] [--feedback C] [--output-level L]";
+
+bool apply_option(const std::string& name, const std::string& value, Settings& settings) {
+    if (name == "--method") {
+        if (value == "plain_sign")
+            settings.method = Method::plain_sign;
+        else if (value == "emphasis_sign")
+            settings.method = Method::emphasis_sign;
+        else if (value == "shaped")
+            settings.method = Method::shaped;
+        else
+            throw std::invalid_argument("unknown method " + value);
+        return true;
+    }
+    double* const number = name == "--high-pass"      ? &settings.high_pass_hz
+                           : name == "--low-pass"     ? &settings.low_pass_hz
+                           : name == "--tilt"         ? &settings.tilt
+                           : name == "--hysteresis"   ? &settings.hysteresis
+                           : name == "--feedback"     ? &settings.feedback
+                           : name == "--output-level" ? &settings.output_level
+                                                      : nullptr;
+    if (number == nullptr) return false;
+    std::size_t used = 0;
+    const double parsed = std::stod(value, &used);
+    if (used != value.size() || !std::isfinite(parsed) || parsed < 0.0)
+        throw std::invalid_argument("bad value for " + name + ": " + value);
+    *number = parsed;
+    return true;
+}
+
+std::vector<float> resample(std::span<const float> samples, double from_hz, double to_hz) {
+    if (samples.empty()) return {};
+    const auto out_count =
+        static_cast<std::size_t>(std::ceil(static_cast<double>(samples.size()) * to_hz / from_hz));
+    std::vector<float> out(out_count + 16, 0.0f);
+    const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+    const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_VHQ, 0);
+    const soxr_runtime_spec_t runtime = soxr_runtime_spec(1); // one thread: same bytes every run
+    std::size_t done = 0;
+    const soxr_error_t error =
+        soxr_oneshot(from_hz, to_hz, 1, samples.data(), samples.size(), nullptr, out.data(),
+                     out.size(), &done, &io, &quality, &runtime);
+    if (error != nullptr) throw std::runtime_error(std::string("resampling failed: ") + error);
+    out.resize(std::min(done, out_count));
+    return out;
+}
+
+} // namespace quantiser

@@ -1,0 +1,66 @@
+// One-bit quantisation of speech for the PC speaker, shared by the voice builder and
+// murml-pack, so that a user's sound goes through the same chain as the vocabulary.
+//
+// The chain at the speaker's sample rate: emphasis filter (the speech is differentiated and
+// band-limited before it is clipped, which keeps the zero crossings that carry the upper
+// formants), then a sign decision with hysteresis (a level below the hysteresis never flips the
+// speaker, so pauses stay quiet instead of turning into full-scale hiss), optionally with the
+// quantisation error fed back through a noise-shaping filter.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace quantiser {
+
+// The speed-7 sample rate: the timer's input clock 1,193,182 Hz divided by 128.
+constexpr double speaker_rate_hz = 1'193'182.0 / 128.0;
+
+enum class Method : std::uint8_t {
+    plain_sign,    // sign of the signal itself
+    emphasis_sign, // sign of the emphasised signal
+    shaped,        // emphasised signal, error fed back through the shaping filter
+};
+
+struct Settings {
+    Method method = Method::emphasis_sign;
+    // Emphasis: high-pass corner (second order) and low-pass corner (second order); both 0
+    // leave the band open. A first difference with `tilt` (0..1) is applied first.
+    double high_pass_hz = 600.0;
+    double low_pass_hz = 3'500.0;
+    double tilt = 0.0;
+    // Hysteresis as a fraction of the emphasised signal's peak: the output flips only when the
+    // signal crosses the opposite threshold.
+    double hysteresis = 0.01;
+    // Error feedback of the shaped method: weight of the last error (0 = none, 1 = first-order
+    // sigma-delta) and the level of the output relative to the emphasised signal's peak.
+    double feedback = 0.5;
+    double output_level = 0.5;
+};
+
+// The settings that built the vocabulary and that murml-pack uses unless told otherwise.
+Settings default_settings();
+
+// Runs the emphasis filter over `samples` (at speaker_rate_hz) and returns the result; for
+// Method::plain_sign it returns the input unchanged.
+std::vector<float> emphasise(std::span<const float> samples, const Settings& settings);
+
+// One bit per sample (0 or 1) of `samples` at speaker_rate_hz. Silence (all zero) gives all 0.
+std::vector<std::uint8_t> quantise(std::span<const float> samples, const Settings& settings);
+
+// Packs bits eight to a byte, the earliest in bit 7; a last partial byte is padded with the
+// last bit, so that padding never makes the speaker move.
+std::vector<std::uint8_t> pack_bits(std::span<const std::uint8_t> bits);
+
+// Sets the setting that command-line option `name` (e.g. "--hysteresis") names from `value`.
+// Returns false for a name that is no setting; throws std::invalid_argument for a bad value.
+bool apply_option(const std::string& name, const std::string& value, Settings& settings);
+// The options apply_option knows, for usage messages.
+extern const char* const option_usage;
+
+// Resamples mono `samples` from `from_hz` to `to_hz` with libsoxr's very high quality filter.
+std::vector<float> resample(std::span<const float> samples, double from_hz, double to_hz);
+
+} // namespace quantiser

@@ -1,0 +1,48 @@
+#!/bin/bash
+# Rebuilds the recorded vocabulary in data/ from a text-to-speech engine:
+#   tools/voice/build_store.sh [BUILD_DIR]
+# Installs what it needs (Debian packages), synthesises the 105 words with flite, builds
+# murml-voice and runs it over them, and records how the store was made in data/voice.txt.
+# The same packages give the same bytes.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+build=${1:-$root/build-voice}
+
+source "$here/recipe.sh"
+
+packages=(flite cmake g++ pkg-config librubberband-dev libsoxr-dev libsndfile1-dev)
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+    echo "installing ${missing[*]}"
+    apt-get install -y "${missing[@]}"
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+"$here/synthesise.sh" "$here/words.csv" "$work/recordings" "$voice" "$duration_stretch"
+
+cmake -S "$root" -B "$build" -DMURML_VOICE_BUILDER=ON -DMURML_TESTS=OFF >/dev/null
+cmake --build "$build" --target murml-voice -j4 >/dev/null
+"$build/bin/murml-voice" "${quantiser_args[@]}" "$here/words.csv" "$work/recordings" "$root/data" \
+    >"$work/report.txt"
+head -1 "$work/report.txt"
+
+version() { dpkg-query -W -f='${Version}' "$1"; }
+{
+    echo "# How the recorded vocabulary was made (written by tools/voice/build_store.sh)"
+    echo "engine: flite $(version flite), voice $voice, duration_stretch $duration_stretch"
+    echo "words: tools/voice/words.csv (the text or phones each word is spoken from)"
+    echo "trim: leading and trailing frames 40 dB below the loudest, 15 ms kept"
+    echo "time stretch: librubberband $(version librubberband-dev), offline, finer engine, formants kept"
+    echo "resampler: libsoxr $(version libsoxr-dev), very high quality, to 1193182/128 Hz"
+    echo "quantiser: ${quantiser_args[*]}"
+    echo "sample_store.bin sha256: $(sha256sum "$root/data/sample_store.bin" | cut -d' ' -f1)"
+    echo
+    echo "# natural length -> stored length, bytes"
+    cat "$work/report.txt"
+} >"$root/data/voice.txt"

@@ -1,0 +1,336 @@
+// murml-voice: builds the recorded vocabulary from one synthesised recording per word.
+//
+//   murml-voice [options] WORDS.csv RECORDINGS_DIR OUT_DIR
+//
+// WORDS.csv lists index,name,kind,text for the 105 words; RECORDINGS_DIR holds NNN.wav for each
+// index (any rate libsndfile reads). Each recording is trimmed of its leading and trailing
+// silence, stretched in time (pitch kept) to the byte length the vocabulary's layout gives it,
+// resampled to the speaker rate, quantised to one bit and packed. OUT_DIR receives
+// sample_store.bin and word_offsets.csv; with --fitted DIR each fitted word is also written as a
+// float WAV at the speaker rate (the full-quality reference of the bench).
+//
+// The same inputs give the same bytes: every step is single-threaded and free of randomness.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <rubberband/RubberBandStretcher.h>
+#include <sndfile.h>
+
+#include "quantiser.h"
+
+namespace {
+
+constexpr int word_count = 105;
+constexpr int store_bytes = 54'310;
+constexpr int shortest_bytes = 127;
+constexpr int longest_bytes = 1'362;
+
+// Words whose length the layout fixes, and the last byte of each run of words between them.
+struct FixedWord {
+    int index;
+    int start;
+    int end;
+};
+constexpr std::array<FixedWord, 6> fixed_words = {{
+    {0, 0, 379},           // "oh"
+    {1, 380, 873},         // "1"
+    {32, 18'484, 19'845},  // "tin", the longest
+    {67, 35'404, 35'530},  // "it", the shortest
+    {80, 42'123, 42'624},  // "oops"
+    {104, 53'825, 54'309}, // "you", the last
+}};
+
+struct Word {
+    int index = 0;
+    std::string name;
+    std::vector<float> audio; // trimmed recording at the source rate
+    double source_rate_hz = 0.0;
+    double natural_bytes = 0.0;
+    int bytes = 0;
+};
+
+struct Options {
+    quantiser::Settings settings = quantiser::default_settings();
+    double trim_db = 40.0;   // silence: frames this far below the word's loudest frame
+    double margin_ms = 15.0; // kept beyond the first and last loud frame
+    double fade_ms = 4.0;
+    std::string fitted_dir;
+};
+
+std::vector<float> read_mono(const std::string& path, double& rate_hz) {
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (file == nullptr)
+        throw std::runtime_error("cannot read " + path + ": " + sf_strerror(nullptr));
+    std::vector<float> frames(static_cast<std::size_t>(info.frames * info.channels));
+    const sf_count_t got = sf_readf_float(file, frames.data(), info.frames);
+    sf_close(file);
+    std::vector<float> mono(static_cast<std::size_t>(got), 0.0f);
+    for (std::size_t i = 0; i < mono.size(); ++i) {
+        float sum = 0.0f;
+        for (int c = 0; c < info.channels; ++c)
+            sum +=
+                frames[i * static_cast<std::size_t>(info.channels) + static_cast<std::size_t>(c)];
+        mono[i] = sum / static_cast<float>(info.channels);
+    }
+    rate_hz = info.samplerate;
+    return mono;
+}
+
+void write_float_wav(const std::string& path, const std::vector<float>& samples, int rate_hz) {
+    SF_INFO info{};
+    info.samplerate = rate_hz;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (file == nullptr) throw std::runtime_error("cannot write " + path);
+    sf_writef_float(file, samples.data(), static_cast<sf_count_t>(samples.size()));
+    sf_close(file);
+}
+
+// Keeps the span from the first to the last 5 ms frame within trim_db of the loudest frame.
+std::vector<float> trim_silence(const std::vector<float>& audio, double rate_hz,
+                                const Options& options) {
+    const auto frame = static_cast<std::size_t>(rate_hz * 0.005);
+    const std::size_t frames = audio.size() / frame;
+    std::vector<double> energy(frames, 0.0);
+    double loudest = 0.0;
+    for (std::size_t f = 0; f < frames; ++f) {
+        for (std::size_t i = 0; i < frame; ++i) {
+            const double s = audio[f * frame + i];
+            energy[f] += s * s;
+        }
+        loudest = std::max(loudest, energy[f]);
+    }
+    const double floor = loudest * std::pow(10.0, -options.trim_db / 10.0);
+    std::size_t first = frames, last = 0;
+    for (std::size_t f = 0; f < frames; ++f) {
+        if (energy[f] > floor) {
+            first = std::min(first, f);
+            last = f;
+        }
+    }
+    if (first == frames) throw std::runtime_error("a recording is silent");
+    const auto margin = static_cast<std::size_t>(rate_hz * options.margin_ms / 1000.0);
+    const std::size_t begin = first * frame > margin ? first * frame - margin : 0;
+    const std::size_t end = std::min(audio.size(), (last + 1) * frame + margin);
+    return {audio.begin() + static_cast<std::ptrdiff_t>(begin),
+            audio.begin() + static_cast<std::ptrdiff_t>(end)};
+}
+
+// Shares `total` bytes among words[first..last] in proportion to their natural lengths, each
+// strictly between the shortest and the longest word's length, rounding by largest remainder.
+void share_bytes(std::vector<Word>& words, int first, int last, int total) {
+    std::vector<double> want(static_cast<std::size_t>(last - first + 1));
+    std::vector<bool> clamped(want.size(), false);
+    for (int pass = 0; pass < 20; ++pass) {
+        double free_natural = 0.0, fixed_sum = 0.0;
+        for (std::size_t k = 0; k < want.size(); ++k) {
+            if (clamped[k])
+                fixed_sum += want[k];
+            else
+                free_natural += words[static_cast<std::size_t>(first) + k].natural_bytes;
+        }
+        const double scale = (total - fixed_sum) / free_natural;
+        bool changed = false;
+        for (std::size_t k = 0; k < want.size(); ++k) {
+            if (clamped[k]) continue;
+            want[k] = words[static_cast<std::size_t>(first) + k].natural_bytes * scale;
+            if (want[k] < shortest_bytes + 1 || want[k] > longest_bytes - 1) {
+                want[k] = std::clamp(want[k], shortest_bytes + 1.0, longest_bytes - 1.0);
+                clamped[k] = true;
+                changed = true;
+            }
+        }
+        if (!changed) break;
+    }
+    int sum = 0;
+    std::vector<std::pair<double, std::size_t>> remainders;
+    for (std::size_t k = 0; k < want.size(); ++k) {
+        const int whole = static_cast<int>(std::floor(want[k]));
+        words[static_cast<std::size_t>(first) + k].bytes = whole;
+        sum += whole;
+        remainders.emplace_back(want[k] - whole, k);
+    }
+    std::stable_sort(remainders.begin(), remainders.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (std::size_t r = 0; sum < total; ++r, ++sum)
+        ++words[static_cast<std::size_t>(first) + remainders[r % remainders.size()].second].bytes;
+    if (sum != total) throw std::runtime_error("the words do not fit the layout");
+}
+
+void fit_layout(std::vector<Word>& words) {
+    int next_free = 0, next_start = 0;
+    for (const FixedWord& fixed : fixed_words) {
+        if (fixed.index > next_free)
+            share_bytes(words, next_free, fixed.index - 1, fixed.start - next_start);
+        words[static_cast<std::size_t>(fixed.index)].bytes = fixed.end - fixed.start + 1;
+        next_free = fixed.index + 1;
+        next_start = fixed.end + 1;
+    }
+}
+
+std::vector<float> stretch(const std::vector<float>& audio, double rate_hz, double ratio) {
+    using RubberBand::RubberBandStretcher;
+    const RubberBandStretcher::Options options =
+        RubberBandStretcher::OptionProcessOffline | RubberBandStretcher::OptionEngineFiner |
+        RubberBandStretcher::OptionThreadingNever | RubberBandStretcher::OptionFormantPreserved;
+    RubberBandStretcher stretcher(static_cast<std::size_t>(rate_hz), 1, options, ratio, 1.0);
+    stretcher.setExpectedInputDuration(audio.size());
+    stretcher.setMaxProcessSize(audio.size());
+    const float* input = audio.data();
+    stretcher.study(&input, audio.size(), true);
+    stretcher.process(&input, audio.size(), true);
+    std::vector<float> out;
+    for (;;) {
+        const int available = stretcher.available();
+        if (available <= 0) break;
+        const std::size_t old = out.size();
+        out.resize(old + static_cast<std::size_t>(available));
+        float* output = out.data() + old;
+        stretcher.retrieve(&output, static_cast<std::size_t>(available));
+    }
+    return out;
+}
+
+// The word at the speaker rate, exactly `samples` long, peak 1, with short fades at both ends.
+std::vector<float> fit_word(const Word& word, std::size_t samples, const Options& options) {
+    const double natural = static_cast<double>(word.audio.size()) / word.source_rate_hz;
+    const double target = static_cast<double>(samples) / quantiser::speaker_rate_hz;
+    const std::vector<float> stretched = stretch(word.audio, word.source_rate_hz, target / natural);
+    std::vector<float> out =
+        quantiser::resample(stretched, word.source_rate_hz, quantiser::speaker_rate_hz);
+    // The stretcher's length is within a few ms of the target: take the difference evenly from
+    // both ends (the margins, which are quiet), or pad them with silence.
+    if (out.size() > samples) {
+        const std::size_t cut = (out.size() - samples) / 2;
+        out.erase(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(cut));
+        out.resize(samples);
+    } else if (out.size() < samples) {
+        const std::size_t pad = (samples - out.size()) / 2;
+        out.insert(out.begin(), pad, 0.0f);
+        out.resize(samples, 0.0f);
+    }
+    float peak = 0.0f;
+    for (const float s : out) peak = std::max(peak, std::fabs(s));
+    if (peak > 0.0f)
+        for (float& s : out) s /= peak;
+    const auto fade =
+        static_cast<std::size_t>(quantiser::speaker_rate_hz * options.fade_ms / 1000.0);
+    for (std::size_t i = 0; i < fade && i < out.size(); ++i) {
+        const float gain = static_cast<float>(i) / static_cast<float>(fade);
+        out[i] *= gain;
+        out[out.size() - 1 - i] *= gain;
+    }
+    return out;
+}
+
+std::vector<Word> read_words(const std::string& list_path, const std::string& dir,
+                             const Options& options) {
+    std::ifstream list(list_path);
+    if (!list) throw std::runtime_error("cannot read " + list_path);
+    std::string line;
+    std::getline(list, line); // header
+    std::vector<Word> words;
+    while (std::getline(list, line)) {
+        if (line.empty()) continue;
+        std::istringstream fields(line);
+        Word word;
+        std::string index;
+        std::getline(fields, index, ',');
+        std::getline(fields, word.name, ',');
+        word.index = std::stoi(index);
+        if (word.index != static_cast<int>(words.size()))
+            throw std::runtime_error("the word list is out of order at " + line);
+        char file_name[16];
+        std::snprintf(file_name, sizeof file_name, "%03d.wav", word.index);
+        const std::vector<float> raw = read_mono(dir + "/" + file_name, word.source_rate_hz);
+        word.audio = trim_silence(raw, word.source_rate_hz, options);
+        word.natural_bytes = static_cast<double>(word.audio.size()) / word.source_rate_hz *
+                             quantiser::speaker_rate_hz / 8.0;
+        words.push_back(std::move(word));
+    }
+    if (words.size() != word_count) throw std::runtime_error("the word list needs 105 words");
+    return words;
+}
+
+int usage() {
+    std::cerr << "usage: murml-voice " << quantiser::option_usage
+              << "\n  [--fitted DIR] WORDS.csv RECORDINGS_DIR OUT_DIR\n";
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    std::vector<std::string> positional;
+    try {
+        for (int i = 1; i < argc; ++i) {
+            const std::string arg = argv[i];
+            auto value = [&]() -> std::string {
+                if (i + 1 >= argc) throw std::runtime_error(arg + " needs a value");
+                return argv[++i];
+            };
+            if (arg.starts_with("--") && arg != "--fitted" && i + 1 < argc &&
+                quantiser::apply_option(arg, argv[i + 1], options.settings))
+                ++i;
+            else if (arg == "--fitted")
+                options.fitted_dir = value();
+            else if (arg.starts_with("--"))
+                return usage();
+            else
+                positional.push_back(arg);
+        }
+        if (positional.size() != 3) return usage();
+
+        std::vector<Word> words = read_words(positional[0], positional[1], options);
+        fit_layout(words);
+        std::vector<std::uint8_t> store;
+        std::ofstream offsets(positional[2] + "/word_offsets.csv");
+        offsets << "index,name,start,end\n";
+        double natural_total = 0.0, worst_ratio = 1.0;
+        for (const Word& word : words) {
+            const std::vector<float> fitted =
+                fit_word(word, static_cast<std::size_t>(word.bytes) * 8, options);
+            if (!options.fitted_dir.empty()) {
+                char file_name[16];
+                std::snprintf(file_name, sizeof file_name, "%03d.wav", word.index);
+                write_float_wav(options.fitted_dir + "/" + file_name, fitted,
+                                static_cast<int>(std::lround(quantiser::speaker_rate_hz)));
+            }
+            const std::vector<std::uint8_t> bytes =
+                quantiser::pack_bits(quantiser::quantise(fitted, options.settings));
+            offsets << word.index << ',' << word.name << ',' << store.size() << ','
+                    << store.size() + bytes.size() - 1 << '\n';
+            store.insert(store.end(), bytes.begin(), bytes.end());
+            natural_total += word.natural_bytes;
+            const double ratio = word.bytes / word.natural_bytes;
+            if (std::fabs(std::log(ratio)) > std::fabs(std::log(worst_ratio))) worst_ratio = ratio;
+        }
+        if (store.size() != store_bytes)
+            throw std::runtime_error("the store came out the wrong size");
+        std::ofstream(positional[2] + "/sample_store.bin", std::ios::binary)
+            .write(reinterpret_cast<const char*>(store.data()),
+                   static_cast<std::streamsize>(store.size()));
+        std::cout << "natural length " << std::lround(natural_total) << " bytes, store "
+                  << store.size() << " bytes, largest stretch " << worst_ratio << "\n";
+        for (const Word& word : words)
+            std::cout << word.index << ' ' << word.name << ' ' << std::lround(word.natural_bytes)
+                      << " -> " << word.bytes << '\n';
+    } catch (const std::exception& error) {
+        std::cerr << "murml-voice: " << error.what() << '\n';
+        return 1;
+    }
+    return 0;
+}
