@@ -1,7 +1,6 @@
 #include "form.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "help.h"
 #include "interpreter.h"
@@ -59,7 +58,7 @@ char accepted(const FormField& field, char c) {
     case kind_range: {
         // lo is the title's first digit and hi the next digit after it; a title without two
         // digits accepts nothing.
-        const char* end = field.title + strnlen(field.title, sizeof field.title);
+        const char* end = std::find(field.title, field.title + sizeof field.title, '\0');
         const char* lo = std::find_if(field.title, end, is_digit);
         const char* hi = lo == end ? end : std::find_if(lo + 1, end, is_digit);
         if (hi == end) return 0;

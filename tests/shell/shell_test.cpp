@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "scripted_keys.h"
 #include "pc.h"
+#include "scripted_keys.h"
 #include "shell.h"
 #include "shell_fixture.h"
 
@@ -89,9 +89,7 @@ TEST_F(Shell, StartGreetsThenOffersTheMenuAndExitEndsTheProgram) {
                 if (!title || !hidden || !bar) std::_Exit(3);
             });
             script.then({key::typed('s'), key::esc, key::typed('c'), key::esc, key::esc});
-            // The start takes its own buffers.
-            far_free(screen_buffer_0);
-            screen_buffer_0 = nullptr;
+            far_free(screen_buffer_0); // shell_start takes its own
             shell_start();
         },
         ::testing::ExitedWithCode(0), "");
