@@ -139,8 +139,14 @@ void on_stop(int) {
     errno = saved_errno;
 }
 
+// Continued after any stop, also one the program did not see coming (SIGSTOP): the shell
+// has had the terminal meanwhile and put its own modes back.
 void on_continue(int) {
     const int saved_errno = errno;
+    if (taken.load() && !given_back.load()) {
+        tcsetattr(tty_in, TCSANOW, &program_modes);
+        write_control(resume_string);
+    }
     resume_seen = 1;
     resize_seen = 1;
     wake_program();
