@@ -22,9 +22,11 @@ void take_events() {
     if ((events.resized || events.resumed) && presenter != nullptr) presenter->redraw_all();
 }
 
-// Moves the keys the terminal has into the keyboard buffer.
+// Moves the keys the terminal has into the keyboard buffer. Decoding always reads until the
+// library has nothing left, so with nothing to read at the terminal there is nothing to do;
+// looking first spares the library's own several looks on every wait.
 void pump_keys() {
-    if (!terminal_taken()) return;
+    if (!terminal_taken() || !terminal_input_ready()) return;
     for (std::uint16_t code : decoder->decode(terminal_input())) keyboard_push(code);
 }
 

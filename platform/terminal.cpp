@@ -427,6 +427,9 @@ bool terminal_take(std::string& problem) {
     def_prog_mode();
     tcgetattr(tty_in, &program_modes);
     set_escdelay(20);
+    // Every update goes out whole, also while keys are coming in: the screen must be current
+    // before the program speaks.
+    typeahead(-1);
 
     const bool colour = host_video_mode() == video_mode_colour80 && has_colors();
     if (colour) start_color();
