@@ -166,9 +166,27 @@ struct LetteredKey {
 constexpr LetteredKey letter_keys[] = {
     {'A', PcKey::up},   {'B', PcKey::down}, {'C', PcKey::right}, {'D', PcKey::left},
     {'H', PcKey::home}, {'F', PcKey::end},  {'P', PcKey::f1},    {'Q', PcKey::f2},
-    {'R', PcKey::f3},   {'S', PcKey::f4},   {'M', PcKey::enter}, // the keypad's Enter in
-                                                                 // application mode
+    {'R', PcKey::f3},   {'S', PcKey::f4},   {'M', PcKey::enter},
 };
+
+// The numeric keypad in the terminal's application mode (SS3 p ... y and the operators):
+// the PC's codes of the keypad's keys with NumLock on, the cursor keys' scan codes with the
+// digit, so that keypad 8 is Up to a program that looks at scan codes.
+struct KeypadKey {
+    char32_t letter;
+    std::uint16_t code;
+};
+constexpr KeypadKey keypad_keys[] = {
+    {'p', 0x5230}, {'q', 0x4F31}, {'r', 0x5032}, {'s', 0x5133}, {'t', 0x4B34}, {'u', 0x4C35},
+    {'v', 0x4D36}, {'w', 0x4737}, {'x', 0x4838}, {'y', 0x4939}, {'n', 0x532E}, {'j', 0x372A},
+    {'k', 0x4E2B}, {'m', 0x4A2D}, {'o', 0x352F}, {'l', 0x332C}, {'X', 0x0D3D},
+};
+
+std::uint16_t keypad_key(char32_t letter) {
+    for (const KeypadKey& k : keypad_keys)
+        if (k.letter == letter) return k.code;
+    return 0;
+}
 
 bool tilde_key(int number, PcKey& key) {
     for (const NumberedKey& k : tilde_keys) {
@@ -344,6 +362,9 @@ void KeyDecoder::decode_sequence(InputSource& source, char32_t introducer, unsig
             if (numbers.empty() || !tilde_key(numbers[0], key)) return;
         } else if (c == 'Z' && introducer == '[') {
             keys.push_back(pc_key_code(PcKey::tab, modifiers | modifier::shift));
+            return;
+        } else if (introducer == 'O' && keypad_key(c) != 0) {
+            keys.push_back(keypad_key(c));
             return;
         } else if (!letter_key(c, key)) {
             return;
