@@ -1,6 +1,7 @@
 #include "display.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "key_decoder.h"
 #include "keyboard.h"
@@ -21,9 +22,11 @@ void take_events() {
     if ((events.resized || events.resumed) && presenter != nullptr) presenter->redraw_all();
 }
 
-// Moves the keys the terminal has into the keyboard buffer.
+// Moves the keys the terminal has into the keyboard buffer. Decoding always reads until the
+// library has nothing left, so with nothing to read at the terminal there is nothing to do;
+// looking first spares the library's own several looks on every wait.
 void pump_keys() {
-    if (!terminal_taken()) return;
+    if (!terminal_taken() || !terminal_input_ready()) return;
     for (std::uint16_t code : decoder->decode(terminal_input())) keyboard_push(code);
 }
 
@@ -68,6 +71,13 @@ void wait_until_large_enough() {
     }
 }
 
+// The last look at the page, then the terminal goes back.
+void show_last_page() {
+    present();
+    terminal_give_back();
+    if (keyboard_source() == &terminal_keys) keyboard_attach(nullptr);
+}
+
 } // namespace
 
 void display_attach() {
@@ -76,11 +86,10 @@ void display_attach() {
         std::fprintf(stderr, "%s: %s\n", machine_config().program_name.c_str(), problem.c_str());
         dos_exit(1);
     }
-    static Presenter the_presenter(terminal_output());
-    static KeyDecoder the_decoder;
-    presenter = &the_presenter;
-    decoder = &the_decoder;
-    terminal_bind_keys(the_decoder);
+    // Never freed: the exit handlers use them until the process is gone.
+    presenter = new Presenter(terminal_output());
+    decoder = new KeyDecoder;
+    terminal_bind_keys(*decoder);
     wait_until_large_enough();
 
     keyboard_attach(&terminal_keys);
@@ -90,9 +99,8 @@ void display_attach() {
         present();
     };
     hooks.key_waiting = [] { return terminal_taken() && terminal_input_ready(); };
-    hooks.power_off = [] {
-        present();
-        terminal_give_back();
-        if (keyboard_source() == &terminal_keys) keyboard_attach(nullptr);
-    };
+    hooks.power_off = show_last_page;
+    // A program that ends through the C library's exit without powering off still leaves
+    // its last page on the screen.
+    std::atexit(show_last_page);
 }

@@ -145,93 +145,67 @@ constexpr LibraryKey library_keys[] = {
 constexpr unsigned function_key_groups[] = {0, modifier::shift, modifier::ctrl,
                                             modifier::ctrl | modifier::shift, modifier::alt};
 
-// The key of a CSI sequence ending in '~', by its first number (VT220 and xterm).
-bool tilde_key(int number, PcKey& key) {
-    switch (number) {
-    case 1:
-    case 7:
-        key = PcKey::home;
-        return true;
-    case 2:
-        key = PcKey::insert;
-        return true;
-    case 3:
-        key = PcKey::del;
-        return true;
-    case 4:
-    case 8:
-        key = PcKey::end;
-        return true;
-    case 5:
-        key = PcKey::page_up;
-        return true;
-    case 6:
-        key = PcKey::page_down;
-        return true;
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-    case 15:
-        key = static_cast<PcKey>(static_cast<int>(PcKey::f1) + number - 11);
-        return true;
-    case 17:
-    case 18:
-    case 19:
-    case 20:
-    case 21:
-        key = static_cast<PcKey>(static_cast<int>(PcKey::f6) + number - 17);
-        return true;
-    case 23:
-        key = PcKey::f11;
-        return true;
-    case 24:
-        key = PcKey::f12;
-        return true;
-    default:
-        return false;
-    }
+// The keys of CSI sequences ending in '~', by their first number (VT220 and xterm).
+struct NumberedKey {
+    int number;
+    PcKey key;
+};
+constexpr NumberedKey tilde_keys[] = {
+    {1, PcKey::home},    {2, PcKey::insert},    {3, PcKey::del},  {4, PcKey::end},
+    {5, PcKey::page_up}, {6, PcKey::page_down}, {7, PcKey::home}, {8, PcKey::end},
+    {11, PcKey::f1},     {12, PcKey::f2},       {13, PcKey::f3},  {14, PcKey::f4},
+    {15, PcKey::f5},     {17, PcKey::f6},       {18, PcKey::f7},  {19, PcKey::f8},
+    {20, PcKey::f9},     {21, PcKey::f10},      {23, PcKey::f11}, {24, PcKey::f12},
+};
+
+// The keys of CSI and SS3 sequences by their final letter.
+struct LetteredKey {
+    char32_t letter;
+    PcKey key;
+};
+constexpr LetteredKey letter_keys[] = {
+    {'A', PcKey::up},   {'B', PcKey::down}, {'C', PcKey::right}, {'D', PcKey::left},
+    {'H', PcKey::home}, {'F', PcKey::end},  {'P', PcKey::f1},    {'Q', PcKey::f2},
+    {'R', PcKey::f3},   {'S', PcKey::f4},   {'M', PcKey::enter},
+};
+
+// The numeric keypad in the terminal's application mode (SS3 p ... y and the operators):
+// the PC's codes of the keypad's keys with NumLock on, the cursor keys' scan codes with the
+// digit, so that keypad 8 is Up to a program that looks at scan codes.
+struct KeypadKey {
+    char32_t letter;
+    std::uint16_t code;
+};
+constexpr KeypadKey keypad_keys[] = {
+    {'p', 0x5230}, {'q', 0x4F31}, {'r', 0x5032}, {'s', 0x5133}, {'t', 0x4B34}, {'u', 0x4C35},
+    {'v', 0x4D36}, {'w', 0x4737}, {'x', 0x4838}, {'y', 0x4939}, {'n', 0x532E}, {'j', 0x372A},
+    {'k', 0x4E2B}, {'m', 0x4A2D}, {'o', 0x352F}, {'l', 0x332C}, {'X', 0x0D3D},
+};
+
+std::uint16_t keypad_key(char32_t letter) {
+    for (const KeypadKey& k : keypad_keys)
+        if (k.letter == letter) return k.code;
+    return 0;
 }
 
-// The key of a CSI or SS3 sequence by its final letter.
-bool letter_key(char32_t final_byte, PcKey& key) {
-    switch (final_byte) {
-    case 'A':
-        key = PcKey::up;
-        return true;
-    case 'B':
-        key = PcKey::down;
-        return true;
-    case 'C':
-        key = PcKey::right;
-        return true;
-    case 'D':
-        key = PcKey::left;
-        return true;
-    case 'H':
-        key = PcKey::home;
-        return true;
-    case 'F':
-        key = PcKey::end;
-        return true;
-    case 'P':
-        key = PcKey::f1;
-        return true;
-    case 'Q':
-        key = PcKey::f2;
-        return true;
-    case 'R':
-        key = PcKey::f3;
-        return true;
-    case 'S':
-        key = PcKey::f4;
-        return true;
-    case 'M':
-        key = PcKey::enter;
-        return true; // the keypad's Enter in application mode
-    default:
-        return false;
+bool tilde_key(int number, PcKey& key) {
+    for (const NumberedKey& k : tilde_keys) {
+        if (k.number == number) {
+            key = k.key;
+            return true;
+        }
     }
+    return false;
+}
+
+bool letter_key(char32_t letter, PcKey& key) {
+    for (const LetteredKey& k : letter_keys) {
+        if (k.letter == letter) {
+            key = k.key;
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -388,6 +362,9 @@ void KeyDecoder::decode_sequence(InputSource& source, char32_t introducer, unsig
             if (numbers.empty() || !tilde_key(numbers[0], key)) return;
         } else if (c == 'Z' && introducer == '[') {
             keys.push_back(pc_key_code(PcKey::tab, modifiers | modifier::shift));
+            return;
+        } else if (introducer == 'O' && keypad_key(c) != 0) {
+            keys.push_back(keypad_key(c));
             return;
         } else if (!letter_key(c, key)) {
             return;

@@ -139,8 +139,14 @@ void on_stop(int) {
     errno = saved_errno;
 }
 
+// Continued after any stop, also one the program did not see coming (SIGSTOP): the shell
+// has had the terminal meanwhile and put its own modes back.
 void on_continue(int) {
     const int saved_errno = errno;
+    if (taken.load() && !given_back.load()) {
+        tcsetattr(tty_in, TCSANOW, &program_modes);
+        write_control(resume_string);
+    }
     resume_seen = 1;
     resize_seen = 1;
     wake_program();
@@ -421,6 +427,9 @@ bool terminal_take(std::string& problem) {
     def_prog_mode();
     tcgetattr(tty_in, &program_modes);
     set_escdelay(20);
+    // Every update goes out whole, also while keys are coming in: the screen must be current
+    // before the program speaks.
+    typeahead(-1);
 
     const bool colour = host_video_mode() == video_mode_colour80 && has_colors();
     if (colour) start_color();

@@ -47,6 +47,18 @@ tmux_wait_for "keys read: 2"
 sleep 0.1
 [ "$(tmux_query '#{cursor_flag}')" = 0 ] || fail "shape 0x2020 does not hide the cursor"
 
+# The shapes reach the terminal as its cursor styles (DECSCUSR, which tmux's description
+# names): 0x0607 a blinking underline, 0x0007 a blinking block; at the end the terminal's
+# own style is back.
+tmux_start 80 25 "script -q -f -c '$bin/display_probe' $tmux_dir/typescript"
+tmux_wait_for "keys read: 0"
+tmux_keys c
+tmux_wait_for "last: 2E63"
+tmux_keys q
+tmux_wait_exit >/dev/null
+styles=$(grep -ao $'\e\\[[0-9] q' "$tmux_dir/typescript" | sed 's/[^0-9]//g' | tr '\n' ' ')
+[ "$styles" = "3 1 2 " ] || fail "cursor styles sent: $styles"
+
 # Monochrome (NO_COLOR, video mode 2): no colour; 0x0F intense, 0x70 reverse, 0x01
 # underlined, 0x00 invisible.
 tmux_start 80 25 "NO_COLOR=1 $bin/display_probe"

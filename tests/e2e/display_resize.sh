@@ -45,7 +45,7 @@ tmux_wait_for "keys read: 0"
 # Stopped with Ctrl+Z from an interactive shell, continued with fg.
 tmux_start 80 25 "PS1='prompt> ' bash --norc --noprofile -i"
 tmux_wait_for "prompt>"
-tmux_type "stty -g >$tmux_dir/before; $bin/display_probe"
+tmux_type "stty -g >$tmux_dir/before; sh -c 'echo \$\$ >$tmux_dir/pid; exec $bin/display_probe'"
 tmux_keys Enter
 tmux_wait_for "keys read: 0"
 tmux_keys C-z
@@ -59,4 +59,16 @@ tmux_wait_for "keys read: 0"
 cmp -s "$tmux_dir/before" "$tmux_dir/stopped" || fail "the terminal's modes are not back while stopped"
 tmux_type x
 tmux_wait_for "keys read: 1   last: 2D78"
+
+# Stopped by SIGSTOP, which it cannot see coming: the shell takes the terminal back, and fg
+# gives it to the program again, keys and all.
+kill -s STOP "$(cat "$tmux_dir/pid")"
+tmux_wait_for "Stopped"
+tmux_type "fg"
+tmux_keys Enter
+tmux_wait_gone "Stopped"
+tmux_wait_for "keys read: 1"
+tmux_type x
+tmux_wait_for "keys read: 2   last: 2D78"
+[ "$(glyph_rows)" = "$whole" ] || fail "the page is not whole after SIGSTOP and fg"
 echo "display resize and stop: ok"

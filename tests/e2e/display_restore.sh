@@ -44,6 +44,10 @@ start_probe
 tmux_keys f
 check_given_back "fatal exit" 3 "display_probe: a fatal message that stays"
 
+start_probe
+tmux_keys e
+check_given_back "exit without powering off" 4 "ended by exit"
+
 for signal in TERM HUP INT; do
     start_probe
     kill -s "$signal" "$(cat "$tmux_dir/pid")"

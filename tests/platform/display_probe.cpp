@@ -3,10 +3,12 @@
 // '|'), a row of attributes, and the BIOS code of every key it reads. Keys:
 //   q  clears the screen, writes "probe ended" and ends with status 0
 //   f  clears the screen, writes a message to standard error and ends with status 3
+//   e  clears the screen, writes "ended by exit" and ends through the C library's exit(4)
 //   c  steps the cursor shape: 0x0607, 0x0007, 0x2020 (hidden), again
 // With the argument "clock" it waits for keys as the shell's screens do, redrawing the date
 // and time at row 24, column 55 while no key is waiting (for measuring an idle screen).
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -91,6 +93,11 @@ int main(int argc, char** argv) {
             clear_page(0x00);
             std::fprintf(stderr, "display_probe: a fatal message that stays\n");
             dos_exit(3);
+        }
+        if (key == 0x1265) {
+            clear_page(0x07);
+            put(0, 0, "ended by exit", 0x07);
+            std::exit(4);
         }
         if (key == 0x2E63) bios_set_cursor_shape(shapes[++shape % 3]);
     }
