@@ -12,13 +12,6 @@ work=$tmux_dir/work
 mkdir -p "$work"
 cd "$work"
 
-press() {
-    local key
-    for key in "$@"; do
-        tmux_keys "$key"
-        sleep 0.25
-    done
-}
 start_murml() { # in folder $1
     cat >"$tmux_dir/run.sh" <<RUN
 stty -g >"$tmux_dir/before"
@@ -42,7 +35,7 @@ check_given_back() {
 # Signals, in the menu and in the middle of the Compose screen's form.
 for signal in TERM HUP INT; do
     start_murml "$work"
-    [ "$signal" = INT ] && press c && tmux_wait_for " COMPOSE "
+    [ "$signal" = INT ] && tmux_press c && tmux_wait_for " COMPOSE "
     kill -"$signal" "$(cat "$tmux_dir/pid")"
     check_given_back "SIG$signal"
 done
@@ -57,9 +50,9 @@ tmux_screen | grep -q "Sample the Vocabulary" && fail "a broken page in a 60 x 2
 tmux_resize 80 25
 tmux_wait_for "S P E A K S"
 tmux_wait_for "Sample the Vocabulary"
-press Right
+tmux_press Right
 tmux_screen | sed -n 4p | grep -q "Edit sentences" || fail "the menu does not answer after the resize"
-press Escape
+tmux_press Escape
 check_given_back "exit after a resize"
 
 # Recording into a nearly full disk and into a read-only one: only whole records, every one
@@ -77,10 +70,10 @@ head -c 9000 /dev/zero >"$tmux_dir/full/filler" 2>/dev/null || true
     sound_record haha
 } >sentence2
 start_murml "$tmux_dir/full"
-press c
+tmux_press c
 tmux_wait_for " COMPOSE "
-press Down F10 F10 F10
-press Escape Escape
+tmux_press Down F10 F10 F10
+tmux_press Escape Escape
 tmux_wait_exit >/dev/null
 size=$(wc -c <"$tmux_dir/full/test")
 [ "$size" -gt 0 ] || fail "nothing was recorded on the nearly full disk"
@@ -94,9 +87,9 @@ echo "full disk: $size bytes of whole records kept"
 mkdir -p "$tmux_dir/readonly"
 mount -t tmpfs -o ro,size=16k tmpfs "$tmux_dir/readonly" || fail "no read-only mount"
 start_murml "$tmux_dir/readonly"
-press c
+tmux_press c
 tmux_wait_for " COMPOSE "
-press Down F10 Escape Escape
+tmux_press Down F10 Escape Escape
 tmux_wait_exit >/dev/null
 [ ! -e "$tmux_dir/readonly/test" ] || fail "a record on a read-only disk"
 greeting="sp7 hello del10 sp5 murm talk del sp6 is sp10 ok sp7 del"

@@ -6,6 +6,8 @@
 #                                     and the pane stays open after it
 #   tmux_keys KEY...                  send-keys by tmux's key names (Escape, F1, M-x, C-x ...)
 #   tmux_type TEXT                    types TEXT literally
+#   tmux_press KEY...                 one key at a time, as a person types: the program's
+#                                     screens throw away keys typed ahead of their waits
 #   tmux_screen                       prints the pane as text, one line per row
 #   tmux_wait_for TEXT [SECONDS]      waits until TEXT shows somewhere in the pane
 #   tmux_wait_gone TEXT [SECONDS]     waits until TEXT shows nowhere in the pane
@@ -54,6 +56,13 @@ tmux_start() {
 
 tmux_keys() { tmux_run send-keys -t e2e "$@"; }
 tmux_type() { tmux_run send-keys -t e2e -l "$1"; }
+tmux_press() {
+    local key
+    for key in "$@"; do
+        tmux_keys "$key"
+        sleep 0.25
+    done
+}
 tmux_screen() { tmux_run capture-pane -p -t e2e; }
 tmux_query() { tmux_run display-message -p -t e2e "$1"; }
 tmux_resize() { tmux_run resize-window -t e2e -x "$1" -y "$2"; }
