@@ -35,6 +35,10 @@ using host_clock = std::chrono::steady_clock;
 constexpr auto device_stall_limit = std::chrono::milliseconds(300);
 // How far the processor may run ahead of the device in a counted loop.
 constexpr TimerClocks cpu_lead_clocks = timer_input_hz / 50;  // 20 ms
+// The device's buffers are run through in slices of this many frames (5.3 ms).
+constexpr std::size_t render_slice_frames = 256;
+// How long the device's thread waits for the program to answer an interrupt.
+constexpr auto program_answer_limit = std::chrono::microseconds(1500);
 // After the last change of the speaker, how much more the device is fed before it closes,
 // so that its own buffers play out.
 constexpr TimerClocks drain_tail_clocks = timer_input_hz / 8;  // 125 ms
@@ -220,10 +224,21 @@ void wake_device() {
     board.device->start();
 }
 
+// The program's thread waiting for the device: how many times it began to, and whether it
+// waits now. The device's thread reads them to let the program answer an interrupt before
+// the machine goes on (see machine_render_audio).
+std::uint64_t program_waits = 0;
+bool program_waiting = false;
+std::condition_variable program_cv;
+
 void wait_for_device(std::chrono::milliseconds timeout) {
     std::unique_lock lock(wake_mutex);
     const std::uint64_t seen = wake_count;
+    ++program_waits;
+    program_waiting = true;
+    program_cv.notify_all();
     wake_cv.wait_for(lock, timeout, [seen] { return wake_count != seen; });
+    program_waiting = false;
 }
 
 // Spends `clocks` of the processor's time.
@@ -321,27 +336,46 @@ void machine_wake() {
 }
 
 void machine_render_audio(float* out, std::size_t frames) {
-    {
-        BoardLock lock;
-        last_device_ns = host_ns();
-        // Every change before the end of these frames must be in before they are read.
-        const std::uint64_t end_frame = board.steps->frames_read() + frames;
-        const auto end_time = static_cast<TimerClocks>(
-            (static_cast<unsigned __int128>(end_frame) * timer_input_hz + device_rate_hz - 1) /
-            device_rate_hz);
-        machine_advance_to(end_time);
-        board.steps->read(out, frames);
-        if (board.sound_made && !board.first_sound_traced && !board.trace_path.empty()) {
-            board.first_sound_traced = true;
-            if (std::FILE* trace = std::fopen(board.trace_path.c_str(), "w")) {
-                timespec now{};
-                clock_gettime(CLOCK_REALTIME, &now);
-                std::fprintf(trace, "first_sound_ns %lld\n", static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec);
-                std::fclose(trace);
+    // The device asks for large buffers, which costs it little; the machine runs through them
+    // in short slices, and after each one the program, if it was waiting for the device, may
+    // answer what happened before the machine goes on: so the next word follows the last one
+    // as closely as a slice, not a buffer. A program that does not come back to its wait in
+    // time is not waited for again until it does.
+    static std::uint64_t not_waited_for = ~std::uint64_t{0};
+    for (std::size_t done = 0; done < frames;) {
+        const std::size_t slice = std::min(render_slice_frames, frames - done);
+        {
+            BoardLock lock;
+            last_device_ns = host_ns();
+            // Every change before the end of these frames must be in before they are read.
+            const std::uint64_t end_frame = board.steps->frames_read() + slice;
+            const auto end_time = static_cast<TimerClocks>(
+                (static_cast<unsigned __int128>(end_frame) * timer_input_hz + device_rate_hz - 1) /
+                device_rate_hz);
+            machine_advance_to(end_time);
+            board.steps->read(out + done, slice);
+            if (board.sound_made && !board.first_sound_traced && !board.trace_path.empty()) {
+                board.first_sound_traced = true;
+                if (std::FILE* trace = std::fopen(board.trace_path.c_str(), "w")) {
+                    timespec now{};
+                    clock_gettime(CLOCK_REALTIME, &now);
+                    std::fprintf(trace, "first_sound_ns %lld\n",
+                                 static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec);
+                    std::fclose(trace);
+                }
             }
         }
+        done += slice;
+        std::unique_lock lock(wake_mutex);
+        const bool waiting = program_waiting;
+        const std::uint64_t waits = program_waits;
+        ++wake_count;
+        wake_cv.notify_all();
+        if (waiting && waits != not_waited_for && done < frames) {
+            if (!program_cv.wait_for(lock, program_answer_limit, [waits] { return program_waits != waits; }))
+                not_waited_for = program_waits;
+        }
     }
-    machine_wake();
 }
 
 // ---- Power ----------------------------------------------------------------------------------

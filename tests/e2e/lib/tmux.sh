@@ -49,9 +49,15 @@ tmux_start() {
     shift 2
     rm -f "$tmux_status"
     tmux_run kill-session -t e2e >/dev/null 2>&1
-    tmux_run new-session -d -s e2e -x "$columns" -y "$rows" \
-        "trap : INT QUIT; export LANG=C.UTF-8 LC_ALL=C.UTF-8 MURML_AUDIO=none; $*; echo \$? >$tmux_status; exec sleep 3600" ||
-        fail "tmux did not start"
+    # Killing the last session ends the server; a new session can meet it on its way out.
+    local tries
+    for tries in 1 2 3 4 5; do
+        tmux_run new-session -d -s e2e -x "$columns" -y "$rows" \
+            "trap : INT QUIT; export LANG=C.UTF-8 LC_ALL=C.UTF-8 MURML_AUDIO=none; $*; echo \$? >$tmux_status; exec sleep 3600" \
+            2>/dev/null && return 0
+        sleep 0.2
+    done
+    fail "tmux did not start"
 }
 
 tmux_keys() { tmux_run send-keys -t e2e "$@"; }
