@@ -82,6 +82,8 @@ struct Board {
 
 Board board;
 MachineHooks hooks;
+// Held by whoever changes the machine: the program's thread in a port access or a vector
+// change, the audio thread while it advances the clock and runs interrupt handlers.
 std::recursive_mutex lock_;
 
 // In virtual time the program's thread is the only one, and the board needs no lock.
@@ -305,8 +307,6 @@ void bios_timer_tick() {
 } // namespace
 
 // ---- Board internals ----------------------------------------------------------------------
-
-std::recursive_mutex& machine_lock() { return lock_; }
 
 TimerClocks machine_now() {
     BoardLock lock;

@@ -10,10 +10,6 @@
 #include "pc.h"
 #include "timer_clock.h"
 
-// Held by whoever changes the machine: the program's thread in a port access or a vector
-// change, the audio thread while it advances the clock and runs interrupt handlers.
-std::recursive_mutex& machine_lock();
-
 // Machine time now, in timer clocks.
 TimerClocks machine_now();
 
