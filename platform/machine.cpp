@@ -11,6 +11,7 @@
 #include <ctime>
 #include <string>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "audio_device.h"
