@@ -36,35 +36,51 @@ BandLimitedSteps::BandLimitedSteps(std::uint32_t rate_hz, double cutoff_hz, doub
         step[static_cast<std::size_t>(k)] = sum;
     }
     const double total = sum;
-    // A step at `offset` frames into frame 0 is S shifted right by the offset: frame f holds
-    // S(f + 1 - offset - 1) measured at the frame's end, minus the frame before.
-    for (int phase = 0; phase <= phases; ++phase) {
-        double previous = 0.0;
-        for (int frame = 0; frame < taps; ++frame) {
-            const int at = (frame + 1) * per_frame - phase * fine;  // grid index of the frame's end
-            const double value = at <= 0 ? 0.0 : step[static_cast<std::size_t>(std::min(at, taps * per_frame))] / total;
-            kernel_[phase][frame] = static_cast<float>(value - previous);
-            previous = value;
-        }
-        // Whatever the kernel's window left out lands in its last tap, so every step ends
-        // exactly at its height.
-        kernel_[phase][taps - 1] += static_cast<float>(1.0 - previous);
-    }
-    dc_pole_ = std::exp(-2.0 * std::numbers::pi * dc_cutoff_hz / rate_hz);
+    // The cone's impulse response: a second-order Butterworth low-pass (the bilinear
+    // transform's, Q = 1/sqrt(2)), or a plain impulse when there is none.
+    double cone[cone_taps + 1] = {1.0};
     if (cone_cutoff_hz > 0.0) {
-        // The bilinear transform's low-pass with Q = 1/sqrt(2).
         const double w = 2.0 * std::numbers::pi * cone_cutoff_hz / rate_hz;
         const double alpha = std::sin(w) / std::numbers::sqrt2;
         const double a0 = 1.0 + alpha;
-        b_[0] = (1.0 - std::cos(w)) / 2.0 / a0;
-        b_[1] = (1.0 - std::cos(w)) / a0;
-        b_[2] = b_[0];
-        a_[0] = -2.0 * std::cos(w) / a0;
-        a_[1] = (1.0 - alpha) / a0;
+        const double b0 = (1.0 - std::cos(w)) / 2.0 / a0, b1 = (1.0 - std::cos(w)) / a0, b2 = b0;
+        const double a1 = -2.0 * std::cos(w) / a0, a2 = (1.0 - alpha) / a0;
+        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+        for (int n = 0; n <= cone_taps; ++n) {
+            const double x = n == 0 ? 1.0 : 0.0;
+            const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+            x2 = x1, x1 = x, y2 = y1, y1 = y;
+            cone[n] = y;
+        }
     }
+    // A step at `offset` frames into frame 0 is S shifted right by the offset: frame f holds
+    // S measured at the frame's end, minus the frame before; then the cone is run over it.
+    for (int phase = 0; phase <= phases; ++phase) {
+        double previous = 0.0;
+        double differences[taps] = {};
+        for (int frame = 0; frame < taps; ++frame) {
+            const int at = (frame + 1) * per_frame - phase * fine;  // grid index of the frame's end
+            const double value = at <= 0 ? 0.0 : step[static_cast<std::size_t>(std::min(at, taps * per_frame))] / total;
+            differences[frame] = value - previous;
+            previous = value;
+        }
+        // Whatever the kernel's window left out lands in its last tap.
+        differences[taps - 1] += 1.0 - previous;
+        double kernel_sum = 0.0;
+        for (int frame = 0; frame < kernel_taps; ++frame) {
+            double v = 0.0;
+            for (int k = 0; k < taps; ++k) {
+                if (frame - k >= 0 && frame - k <= cone_taps) v += differences[k] * cone[frame - k];
+            }
+            kernel_[phase][frame] = static_cast<float>(v);
+            kernel_sum += v;
+        }
+        // So that every step ends exactly at its height, whatever of the cone's tail was cut.
+        kernel_[phase][kernel_taps - 1] += static_cast<float>(1.0 - kernel_sum);
+    }
+    dc_pole_ = std::exp(-2.0 * std::numbers::pi * dc_cutoff_hz / rate_hz);
 }
 
-// Machine times stay below 2^64 / rate_hz (ten years at 48 kHz), so 64 bits hold the products.
 std::uint64_t BandLimitedSteps::frame_of(TimerClocks when) const { return when * rate_hz_ / timer_input_hz; }
 
 void BandLimitedSteps::add_step(TimerClocks when, float delta) {
@@ -76,8 +92,10 @@ void BandLimitedSteps::add_step(TimerClocks when, float delta) {
         phase = 0;
     }
     const std::size_t start = frame - next_frame_;
-    if (pending_.size() < start + taps) pending_.resize(start + taps, 0.0f);
-    for (int tap = 0; tap < taps; ++tap) pending_[start + static_cast<std::size_t>(tap)] += delta * kernel_[phase][tap];
+    if (pending_.size() < start + kernel_taps) pending_.resize(start + kernel_taps, 0.0f);
+    float* to = pending_.data() + start;
+    const float* kernel = kernel_[phase];
+    for (int tap = 0; tap < kernel_taps; ++tap) to[tap] += delta * kernel[tap];
 }
 
 std::size_t BandLimitedSteps::frames_ready(TimerClocks until) const {
@@ -88,24 +106,21 @@ std::size_t BandLimitedSteps::frames_ready(TimerClocks until) const {
 void BandLimitedSteps::read(float* out, std::size_t count) {
     const std::size_t have = std::min(count, pending_.size());
     const float* deltas = pending_.data();
-    // The filters' state lives in locals for the loop: `out` may not alias it.
+    // The filter's state lives in locals for the loop: `out` may not alias it.
     double level = level_, dc_in = dc_in_, dc_out = dc_out_;
-    double x1 = x_[0], x2 = x_[1], y1 = y_[0], y2 = y_[1];
-    const double pole = dc_pole_, b0 = b_[0], b1 = b_[1], b2 = b_[2], a1 = a_[0], a2 = a_[1];
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i < have) level += deltas[i];
-        const double x = level - dc_in + pole * dc_out;
+    const double pole = dc_pole_;
+    for (std::size_t i = 0; i < have; ++i) {
+        level += deltas[i];
+        dc_out = level - dc_in + pole * dc_out;
         dc_in = level;
-        dc_out = x;
-        const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = y;
-        out[i] = static_cast<float>(y);
+        out[i] = static_cast<float>(dc_out);
+    }
+    for (std::size_t i = have; i < count; ++i) {  // no change of level: the DC filter decays
+        dc_out = level - dc_in + pole * dc_out;
+        dc_in = level;
+        out[i] = static_cast<float>(dc_out);
     }
     level_ = level, dc_in_ = dc_in, dc_out_ = dc_out;
-    x_[0] = x1, x_[1] = x2, y_[0] = y1, y_[1] = y2;
     pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(have));
     next_frame_ += count;
 }

@@ -5,9 +5,10 @@
 // Output frame n stands for machine time n * timer_input_hz / rate, delayed by latency_frames
 // so that each step's kernel can start before the instant it stands for.
 //
-// Last, a gentle low-pass stands for the small speaker's cone, which does not follow the
-// edges of a 1-bit signal: it takes the harshness out of the images above the sample rate's
-// half without touching the voice's band.
+// A gentle low-pass stands for the small speaker's cone, which does not follow the edges of
+// a 1-bit signal: it takes the harshness out of the images above the sample rate's half
+// without touching the voice's band. Being linear, it is folded into each step's kernel, so
+// that a frame costs only the running sum and the DC filter.
 #pragma once
 
 #include <cstddef>
@@ -18,7 +19,9 @@
 
 class BandLimitedSteps {
   public:
-    static constexpr int taps = 16;  // kernel length in output frames
+    static constexpr int taps = 16;        // the band-limited step's length in output frames
+    static constexpr int cone_taps = 24;   // how long the cone's ringing is kept
+    static constexpr int kernel_taps = taps + cone_taps;
     static constexpr int phases = 64;
     static constexpr int latency_frames = taps / 2;
 
@@ -45,16 +48,11 @@ class BandLimitedSteps {
 
   private:
     std::uint32_t rate_hz_;
-    float kernel_[phases + 1][taps] = {};  // differences of the band-limited step
+    float kernel_[phases + 1][kernel_taps] = {};  // differences of the step through the cone
     std::vector<float> pending_;            // deltas for frames next_frame_ ... on
     std::uint64_t next_frame_ = 0;
     double level_ = 0.0;
     double dc_in_ = 0.0;
     double dc_out_ = 0.0;
     double dc_pole_ = 0.0;
-    // The cone: a second-order Butterworth low-pass (direct form I); b_ all zero for none.
-    double b_[3] = {1.0, 0.0, 0.0};
-    double a_[2] = {0.0, 0.0};
-    double x_[2] = {0.0, 0.0};
-    double y_[2] = {0.0, 0.0};
 };

@@ -1,6 +1,7 @@
 #include "wav_writer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -48,15 +49,18 @@ bool WavWriter::open(const std::string& path, std::uint32_t rate_hz) {
 
 void WavWriter::write(const float* frames, std::size_t count) {
     if (file_ == nullptr) return;
-    bytes_.resize(count * 2);
-    std::uint8_t* out = bytes_.data();
+    samples_.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
         const float scaled = std::clamp(frames[i], -1.0f, 1.0f) * 32767.0f;
-        const auto sample = static_cast<std::uint16_t>(static_cast<std::int16_t>(scaled + (scaled < 0 ? -0.5f : 0.5f)));
-        out[2 * i] = static_cast<std::uint8_t>(sample & 0xFF);
-        out[2 * i + 1] = static_cast<std::uint8_t>(sample >> 8);
+        samples_[i] = static_cast<std::int16_t>(scaled + (scaled < 0 ? -0.5f : 0.5f));
     }
-    std::fwrite(bytes_.data(), 1, bytes_.size(), file_);
+    if constexpr (std::endian::native != std::endian::little) {
+        for (std::int16_t& sample : samples_) {
+            const auto u = static_cast<std::uint16_t>(sample);
+            sample = static_cast<std::int16_t>(static_cast<std::uint16_t>(u << 8 | u >> 8));
+        }
+    }
+    std::fwrite(samples_.data(), sizeof(std::int16_t), count, file_);
     frames_ += count;
 }
 
