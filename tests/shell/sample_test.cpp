@@ -7,6 +7,8 @@
 #include "scripted_keys.h"
 #include "shell.h"
 #include "shell_fixture.h"
+#include "spoken.h"
+#include "still_clock.h"
 #include "startup.h"
 #include "text_page.h"
 #include "vocabulary.h"
@@ -94,6 +96,15 @@ TEST_F(Sample, ListSpeaksAtTheChosenSpeedAndLeavesTheFrameBlank) {
     EXPECT_EQ(voice_speed, 4) << "the speed stays after the screen";
     for (int row = 6; row <= 22; ++row) EXPECT_EQ(screen_text(row, 2, 78), repeat(' ', 78)) << row;
     EXPECT_EQ(screen_text(1, 36, 8), repeat('\xC4', 8));
+}
+
+TEST_F(Sample, EndPicksTimeAndEnterAnnouncesTheClockWhileOtherNamesAreWords) {
+    StillClock still(1990, 1, 2, 2, 13, 40, 0);
+    ScriptedKeys script;
+    script.then({key::end, key::enter, key::home, key::down, key::enter, key::esc});
+    const auto records = recorded_while([] { sample_screen(main_menu); });
+    // 13:40 is "1" "40" "pm"; the second name of the list is "1".
+    EXPECT_EQ(records, (std::vector<Record>{word_record(1), word_record(22), word_record(31), word_record(1)}));
 }
 
 } // namespace
