@@ -46,10 +46,11 @@ def main(words_csv, cmudict, count, lines_out, dict_out):
     lines = []
     while len(lines) < count:
         rng.shuffle(words)
-        for k in range(0, len(words) - 2, 3):
-            lines.append(words[k : k + 3] if rng.random() < 0.5 else words[k : k + 2])
-            if len(lines) == count:
-                break
+        k = 0
+        while k + 8 <= len(words) and len(lines) < count:
+            n = rng.randint(5, 8)
+            lines.append(words[k : k + n])
+            k += n
     with open(lines_out, "w") as f:
         for line in lines:
             f.write(" ".join(line) + "\n")

@@ -21,10 +21,15 @@ build=$(realpath -m "${1:-$root/build-voice}")
 shift || true
 conditions=("$@")
 ((${#conditions[@]})) || conditions=(source "plain=--method plain_sign --hysteresis 0" store)
-adaptation_line_count=${MURML_BENCH_LINES:-400}
+adaptation_line_count=${MURML_BENCH_LINES:-300}
 
 source "$root/tools/voice/recipe.sh"
 source "$here/listener.sh"
+# Another engine may be measured in a work directory of its own.
+engine=${MURML_BENCH_ENGINE:-$engine}
+rate=${MURML_BENCH_RATE:-$rate}
+flite_voice=$engine
+[[ $engine == espeak-ng ]] && flite_voice=rms  # for the pronunciations of the grammar
 
 packages=(flite sox pocketsphinx pocketsphinx-en-us sphinxtrain sphinxbase-utils python3-numpy
     python3-scipy cmake g++ pkg-config librubberband-dev libsoxr-dev libsndfile1-dev)
@@ -44,44 +49,45 @@ echo "working in $work" >&2
 
 # The words as the engine says them, fitted to the layout; the fitted words are the source.
 if [[ ! -d $work/fitted ]]; then
-    "$root/tools/voice/synthesise.sh" "$root/tools/voice/words.csv" "$work/recordings" "$voice" \
-        "$duration_stretch"
+    "$root/tools/voice/synthesise.sh" "$root/tools/voice/words.csv" "$work/recordings" "$engine" \
+        "$rate"
     mkdir -p "$work/fitted" "$work/fitted_store"
     "$bin/murml-voice" "${quantiser_args[@]}" --fitted "$work/fitted" \
         "$root/tools/voice/words.csv" "$work/recordings" "$work/fitted_store" >/dev/null
 fi
-[[ -d $work/vocabulary ]] || make_vocabulary "$root/tools/voice/words.csv" "$voice" "$work/vocabulary"
+[[ -d $work/vocabulary ]] || make_vocabulary "$root/tools/voice/words.csv" "$flite_voice" "$work/vocabulary"
 
-# The adaptation lines as the engine says them, those short enough for a sound file.
+# The adaptation lines as the engine says them.
 if [[ ! -f $work/lines.txt ]]; then
     /usr/bin/python3 "$here/adaptation_lines.py" "$root/tools/voice/words.csv" "$cmudict" \
-        "$adaptation_line_count" "$work/all_lines.txt" "$work/adapt.dict"
+        "$adaptation_line_count" "$work/lines.txt" "$work/adapt.dict"
     mkdir -p "$work/lines"
     k=0
-    : >"$work/lines.txt"
     while read -r line; do
-        id=$(printf '%04d' "$k")
-        flite -voice "$voice" --setf duration_stretch="$duration_stretch" -t "$line" \
-            -o "$work/lines/$id.wav"
-        if awk -v d="$(soxi -D "$work/lines/$id.wav")" 'BEGIN { exit !(d < 1.68) }'; then
-            echo "$line" >>"$work/lines.txt"
-            k=$((k + 1))
-        fi
-    done <"$work/all_lines.txt"
-    rm -f "$work/lines/$(printf '%04d' "$k").wav"
+        "$root/tools/voice/say.sh" "$engine" "$rate" text "$line" \
+            "$work/lines/$(printf '%04d' "$k").wav"
+        k=$((k + 1))
+    done <"$work/lines.txt"
 fi
 
 to_16k() { sox -V1 -D "$1" -r 16000 -b 16 -c 1 "$2" pad 0.3 0.3; }
 export -f to_16k
 
-# render_packed OPTIONS... -- IN OUT: IN through murml-pack with OPTIONS, played by murml.
+# render_packed OPTIONS... -- IN OUT: IN through murml-pack with OPTIONS, played by murml. A
+# line longer than a sound file may be is cut into pieces of 1.6 s, packed one by one and
+# played one after the other by one murml.
 render_packed() {
     local options=()
     while [[ $1 != -- ]]; do options+=("$1"); shift; done
     local in=$2 out=$3 scratch
     scratch=$(mktemp -d)
-    "$bin/murml-pack" "${options[@]}" "$in" "$scratch/sound" 2>/dev/null
-    MURML_AUDIO=wav:"$scratch/heard.wav" "$bin/murml" "$scratch/sound"
+    sox -V1 "$in" "$scratch/piece.wav" trim 0 1.6 : newfile : restart
+    local sounds=() piece
+    for piece in "$scratch"/piece*.wav; do
+        "$bin/murml-pack" "${options[@]}" "$piece" "$piece.snd" 2>/dev/null || continue
+        sounds+=("$piece.snd")
+    done
+    MURML_AUDIO=wav:"$scratch/heard.wav" "$bin/murml" "${sounds[@]}"
     to_16k "$scratch/heard.wav" "$out"
     rm -rf "$scratch"
 }

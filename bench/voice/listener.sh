@@ -74,13 +74,29 @@ recognise() {
     awk '{ if ("w" $1 == $2) right++ } END { print right + 0 }' "$out"
 }
 
+# One pass of bw over the adaptation data with model $1, statistics to $2.
+collect_statistics() {
+    rm -rf "$2"
+    mkdir -p "$2"
+    /usr/lib/sphinxtrain/bw -hmmdir "$1" -moddeffn "$work/mdef.txt" -ts2cbfn .ptm. \
+        -feat 1s_c_d_dd -svspec 0-12/13-25/26-38 -cmn current -agc none -dictfn "$dict" \
+        -fdictfn "$work/base/noisedict" -ctlfn "$work/fileids" -lsnfn "$work/transcription" \
+        -cepdir "$work/features" -accumdir "$2" >>"$work/bw.log" 2>&1
+}
+
+# Each pass moves the means by a global MLLR transform, then MAP-adapts means, variances,
+# mixture weights and transitions from the transformed model. The channel is far from the
+# speech the model learnt, so one MAP pass from the start leaves most frames unaligned;
+# three passes align nearly all of them.
+adaptation_passes=${MURML_BENCH_PASSES:-3}
+
 adapt() {
     local lines=$1 dict=$2 audio=$3 out=$4
     local work
     work=$(mktemp -d)
-    mkdir -p "$work/model" "$work/accum" "$out"
-    cp "$base_model"/{feat.params,mdef,means,variances,transition_matrices,noisedict} "$work/model/"
-    /usr/bin/python3 "$bench_dir/sendump_to_mixw.py" "$base_model/sendump" "$work/model/mixture_weights"
+    mkdir -p "$work/base" "$work/features" "$out"
+    cp "$base_model"/{feat.params,mdef,means,variances,transition_matrices,noisedict} "$work/base/"
+    /usr/bin/python3 "$bench_dir/sendump_to_mixw.py" "$base_model/sendump" "$work/base/mixture_weights"
     pocketsphinx_mdef_convert -text "$base_model/mdef" "$work/mdef.txt" >/dev/null 2>&1
     local k=0
     : >"$work/fileids"
@@ -92,20 +108,30 @@ adapt() {
         echo "<s> $line </s> ($id)" >>"$work/transcription"
         k=$((k + 1))
     done <"$lines"
-    mkdir -p "$work/features"
     sphinx_fe -argfile "$base_model/feat.params" -samprate 16000 -c "$work/fileids" -di "$audio" \
         -do "$work/features" -ei wav -eo mfc -mswav yes >"$work/fe.log" 2>&1
-    /usr/lib/sphinxtrain/bw -hmmdir "$work/model" -moddeffn "$work/mdef.txt" -ts2cbfn .ptm. \
-        -feat 1s_c_d_dd -svspec 0-12/13-25/26-38 -cmn current -agc none -dictfn "$dict" \
-        -fdictfn "$work/model/noisedict" -ctlfn "$work/fileids" -lsnfn "$work/transcription" \
-        -cepdir "$work/features" -accumdir "$work/accum" >"$work/bw.log" 2>&1
-    /usr/lib/sphinxtrain/map_adapt -moddeffn "$work/mdef.txt" -ts2cbfn .ptm. \
-        -meanfn "$work/model/means" -varfn "$work/model/variances" \
-        -mixwfn "$work/model/mixture_weights" -tmatfn "$work/model/transition_matrices" \
-        -accumdir "$work/accum" -mapmeanfn "$out/means" -mapvarfn "$out/variances" \
-        -mapmixwfn "$out/mixture_weights" -maptmatfn "$out/transition_matrices" \
-        >"$work/map.log" 2>&1
-    cp "$base_model"/{feat.params,mdef,noisedict} "$out/"
-    grep -E "overall|ERROR|FATAL" "$work/bw.log" | tail -2 >&2
+    local current=$work/base pass
+    for pass in $(seq 1 "$adaptation_passes"); do
+        collect_statistics "$current" "$work/accum"
+        mkdir -p "$work/mllr$pass"
+        cp "$current"/* "$work/mllr$pass/"
+        /usr/lib/sphinxtrain/mllr_solve -meanfn "$current/means" -varfn "$current/variances" \
+            -outmllrfn "$work/mllr_matrix" -accumdir "$work/accum" >>"$work/mllr.log" 2>&1
+        /usr/lib/sphinxtrain/mllr_transform -inmeanfn "$current/means" \
+            -outmeanfn "$work/mllr$pass/means" -mllrmat "$work/mllr_matrix" >>"$work/mllr.log" 2>&1
+        collect_statistics "$work/mllr$pass" "$work/accum"
+        mkdir -p "$work/map$pass"
+        /usr/lib/sphinxtrain/map_adapt -moddeffn "$work/mdef.txt" -ts2cbfn .ptm. \
+            -meanfn "$work/mllr$pass/means" -varfn "$work/mllr$pass/variances" \
+            -mixwfn "$work/mllr$pass/mixture_weights" \
+            -tmatfn "$work/mllr$pass/transition_matrices" -accumdir "$work/accum" \
+            -mapmeanfn "$work/map$pass/means" -mapvarfn "$work/map$pass/variances" \
+            -mapmixwfn "$work/map$pass/mixture_weights" \
+            -maptmatfn "$work/map$pass/transition_matrices" >>"$work/map.log" 2>&1
+        cp "$base_model"/{feat.params,mdef,noisedict} "$work/map$pass/"
+        current=$work/map$pass
+    done
+    cp "$current"/* "$out/"
+    grep overall "$work/bw.log" | tail -1 | awk '{ print "adaptation: " $3 " frames aligned" }' >&2
     rm -rf "$work"
 }

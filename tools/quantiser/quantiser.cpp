@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numbers>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -66,13 +68,16 @@ std::vector<float> emphasise(std::span<const float> samples, const Settings& set
     const bool high = settings.high_pass_hz > 0.0;
     const bool low = settings.low_pass_hz > 0.0 && settings.low_pass_hz < speaker_rate_hz / 2.0;
     Biquad high_pass = high ? make_pass(settings.high_pass_hz, speaker_rate_hz, true) : Biquad{};
+    Biquad high_pass_2 = high && settings.high_pass_order > 2.0
+                             ? make_pass(settings.high_pass_hz, speaker_rate_hz, true)
+                             : Biquad{};
     Biquad low_pass = low ? make_pass(settings.low_pass_hz, speaker_rate_hz, false) : Biquad{};
     double previous = 0.0;
     for (float& s : out) {
         const double x = static_cast<double>(s);
         double y = x - settings.tilt * previous;
         previous = x;
-        y = low_pass.run(high_pass.run(y));
+        y = low_pass.run(high_pass_2.run(high_pass.run(y)));
         s = static_cast<float>(y);
     }
     return out;
@@ -128,28 +133,42 @@ std::vector<std::uint8_t> pack_bits(std::span<const std::uint8_t> bits) {
 }
 
 const char* const option_usage =
-    "[--method plain_sign|emphasis_sign|shaped] [--high-pass HZ] [--low-pass HZ] [--tilt T]\n"
-    "  [--hysteresis H] [--feedback C] [--output-level L]";
+    "[--method plain_sign|emphasis_sign|shaped] [--high-pass HZ] [--high-pass-order 2|4]\n"
+    "  [--low-pass HZ] [--tilt T] [--hysteresis H] [--feedback C] [--output-level L]";
+
+// ORDER METHOD: the names of --method.
+constexpr const char* method_names[] = {"plain_sign", "emphasis_sign", "shaped"};
+static_assert(std::size(method_names) == static_cast<std::size_t>(Method::shaped) + 1);
+
+std::string describe(const Settings& settings) {
+    std::ostringstream out;
+    out << "--method " << method_names[static_cast<int>(settings.method)] << " --high-pass "
+        << settings.high_pass_hz << " --high-pass-order " << settings.high_pass_order
+        << " --low-pass " << settings.low_pass_hz << " --tilt " << settings.tilt << " --hysteresis "
+        << settings.hysteresis;
+    if (settings.method == Method::shaped)
+        out << " --feedback " << settings.feedback << " --output-level " << settings.output_level;
+    return out.str();
+}
 
 bool apply_option(const std::string& name, const std::string& value, Settings& settings) {
     if (name == "--method") {
-        if (value == "plain_sign")
-            settings.method = Method::plain_sign;
-        else if (value == "emphasis_sign")
-            settings.method = Method::emphasis_sign;
-        else if (value == "shaped")
-            settings.method = Method::shaped;
-        else
-            throw std::invalid_argument("unknown method " + value);
-        return true;
+        for (std::size_t m = 0; m < std::size(method_names); ++m) {
+            if (value == method_names[m]) {
+                settings.method = static_cast<Method>(m);
+                return true;
+            }
+        }
+        throw std::invalid_argument("unknown method " + value);
     }
-    double* const number = name == "--high-pass"      ? &settings.high_pass_hz
-                           : name == "--low-pass"     ? &settings.low_pass_hz
-                           : name == "--tilt"         ? &settings.tilt
-                           : name == "--hysteresis"   ? &settings.hysteresis
-                           : name == "--feedback"     ? &settings.feedback
-                           : name == "--output-level" ? &settings.output_level
-                                                      : nullptr;
+    double* const number = name == "--high-pass"         ? &settings.high_pass_hz
+                           : name == "--high-pass-order" ? &settings.high_pass_order
+                           : name == "--low-pass"        ? &settings.low_pass_hz
+                           : name == "--tilt"            ? &settings.tilt
+                           : name == "--hysteresis"      ? &settings.hysteresis
+                           : name == "--feedback"        ? &settings.feedback
+                           : name == "--output-level"    ? &settings.output_level
+                                                         : nullptr;
     if (number == nullptr) return false;
     std::size_t used = 0;
     const double parsed = std::stod(value, &used);

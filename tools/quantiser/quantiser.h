@@ -18,6 +18,7 @@ namespace quantiser {
 // The speed-7 sample rate: the timer's input clock 1,193,182 Hz divided by 128.
 constexpr double speaker_rate_hz = 1'193'182.0 / 128.0;
 
+// ORDER METHOD: method_names in quantiser.cpp follows this order.
 enum class Method : std::uint8_t {
     plain_sign,    // sign of the signal itself
     emphasis_sign, // sign of the emphasised signal
@@ -29,6 +30,7 @@ struct Settings {
     // Emphasis: high-pass corner (second order) and low-pass corner (second order); both 0
     // leave the band open. A first difference with `tilt` (0..1) is applied first.
     double high_pass_hz = 600.0;
+    double high_pass_order = 2.0; // 2 or 4: one or two second-order sections
     double low_pass_hz = 3'500.0;
     double tilt = 0.0;
     // Hysteresis as a fraction of the emphasised signal's peak: the output flips only when the
@@ -57,6 +59,8 @@ std::vector<std::uint8_t> pack_bits(std::span<const std::uint8_t> bits);
 // Sets the setting that command-line option `name` (e.g. "--hysteresis") names from `value`.
 // Returns false for a name that is no setting; throws std::invalid_argument for a bad value.
 bool apply_option(const std::string& name, const std::string& value, Settings& settings);
+// The settings as the options that give them, e.g. "--method emphasis_sign --high-pass 1000 ...".
+std::string describe(const Settings& settings);
 // The options apply_option knows, for usage messages.
 extern const char* const option_usage;
 

@@ -12,7 +12,7 @@ build=${1:-$root/build-voice}
 
 source "$here/recipe.sh"
 
-packages=(flite cmake g++ pkg-config librubberband-dev libsoxr-dev libsndfile1-dev)
+packages=(flite espeak-ng cmake g++ pkg-config librubberband-dev libsoxr-dev libsndfile1-dev)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
@@ -24,7 +24,7 @@ fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-"$here/synthesise.sh" "$here/words.csv" "$work/recordings" "$voice" "$duration_stretch"
+"$here/synthesise.sh" "$here/words.csv" "$work/recordings" "$engine" "$rate"
 
 cmake -S "$root" -B "$build" -DMURML_VOICE_BUILDER=ON -DMURML_TESTS=OFF >/dev/null
 cmake --build "$build" --target murml-voice -j4 >/dev/null
@@ -35,7 +35,11 @@ head -1 "$work/report.txt"
 version() { dpkg-query -W -f='${Version}' "$1"; }
 {
     echo "# How the recorded vocabulary was made (written by tools/voice/build_store.sh)"
-    echo "engine: flite $(version flite), voice $voice, duration_stretch $duration_stretch"
+    if [[ $engine == espeak-ng ]]; then
+        echo "engine: espeak-ng $(version espeak-ng), voice en-us, $rate words a minute"
+    else
+        echo "engine: flite $(version flite), voice $engine, duration_stretch $rate"
+    fi
     echo "words: tools/voice/words.csv (the text or phones each word is spoken from)"
     echo "trim: leading and trailing frames 40 dB below the loudest, 15 ms kept"
     echo "time stretch: librubberband $(version librubberband-dev), offline, finer engine, formants kept"

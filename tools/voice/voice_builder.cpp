@@ -297,7 +297,7 @@ int main(int argc, char** argv) {
         std::vector<Word> words = read_words(positional[0], positional[1], options);
         fit_layout(words);
         std::vector<std::uint8_t> store;
-        std::ofstream offsets(positional[2] + "/word_offsets.csv");
+        std::ostringstream offsets;
         offsets << "index,name,start,end\n";
         double natural_total = 0.0, worst_ratio = 1.0;
         for (const Word& word : words) {
@@ -323,6 +323,8 @@ int main(int argc, char** argv) {
         std::ofstream(positional[2] + "/sample_store.bin", std::ios::binary)
             .write(reinterpret_cast<const char*>(store.data()),
                    static_cast<std::streamsize>(store.size()));
+        std::ofstream(positional[2] + "/word_offsets.csv") << offsets.str();
+        std::cout << "quantiser: " << quantiser::describe(options.settings) << "\n";
         std::cout << "natural length " << std::lround(natural_total) << " bytes, store "
                   << store.size() << " bytes, largest stretch " << worst_ratio << "\n";
         for (const Word& word : words)
