@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "keyboard.h"
 #include "key_decoder.h"
+#include "keyboard.h"
 #include "machine.h"
 #include "pc.h"
 #include "presenter.h"
@@ -40,9 +40,14 @@ void present() {
     }
 }
 
+// Every look at the keyboard also shows the page: a program that polls for keys without
+// waiting still sees its screen current.
 class TerminalKeys final : public KeySource {
   public:
-    void pump() override { pump_keys(); }
+    void pump() override {
+        pump_keys();
+        present();
+    }
     void wait_for_input(int timeout_ms) override {
         if (terminal_taken()) terminal_wait(timeout_ms);
     }

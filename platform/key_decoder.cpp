@@ -51,16 +51,16 @@ struct KeyCaps {
     char lower, upper;
 };
 constexpr KeyCaps key_caps[] = {
-    {0x02, '1', '!'},  {0x03, '2', '@'},  {0x04, '3', '#'},  {0x05, '4', '$'}, {0x06, '5', '%'},
-    {0x07, '6', '^'},  {0x08, '7', '&'},  {0x09, '8', '*'},  {0x0A, '9', '('}, {0x0B, '0', ')'},
-    {0x0C, '-', '_'},  {0x0D, '=', '+'},  {0x10, 'q', 'Q'},  {0x11, 'w', 'W'}, {0x12, 'e', 'E'},
-    {0x13, 'r', 'R'},  {0x14, 't', 'T'},  {0x15, 'y', 'Y'},  {0x16, 'u', 'U'}, {0x17, 'i', 'I'},
-    {0x18, 'o', 'O'},  {0x19, 'p', 'P'},  {0x1A, '[', '{'},  {0x1B, ']', '}'}, {0x1E, 'a', 'A'},
-    {0x1F, 's', 'S'},  {0x20, 'd', 'D'},  {0x21, 'f', 'F'},  {0x22, 'g', 'G'}, {0x23, 'h', 'H'},
-    {0x24, 'j', 'J'},  {0x25, 'k', 'K'},  {0x26, 'l', 'L'},  {0x27, ';', ':'}, {0x28, '\'', '"'},
-    {0x29, '`', '~'},  {0x2B, '\\', '|'}, {0x2C, 'z', 'Z'},  {0x2D, 'x', 'X'}, {0x2E, 'c', 'C'},
-    {0x2F, 'v', 'V'},  {0x30, 'b', 'B'},  {0x31, 'n', 'N'},  {0x32, 'm', 'M'}, {0x33, ',', '<'},
-    {0x34, '.', '>'},  {0x35, '/', '?'},  {0x39, ' ', ' '},
+    {0x02, '1', '!'}, {0x03, '2', '@'},  {0x04, '3', '#'}, {0x05, '4', '$'}, {0x06, '5', '%'},
+    {0x07, '6', '^'}, {0x08, '7', '&'},  {0x09, '8', '*'}, {0x0A, '9', '('}, {0x0B, '0', ')'},
+    {0x0C, '-', '_'}, {0x0D, '=', '+'},  {0x10, 'q', 'Q'}, {0x11, 'w', 'W'}, {0x12, 'e', 'E'},
+    {0x13, 'r', 'R'}, {0x14, 't', 'T'},  {0x15, 'y', 'Y'}, {0x16, 'u', 'U'}, {0x17, 'i', 'I'},
+    {0x18, 'o', 'O'}, {0x19, 'p', 'P'},  {0x1A, '[', '{'}, {0x1B, ']', '}'}, {0x1E, 'a', 'A'},
+    {0x1F, 's', 'S'}, {0x20, 'd', 'D'},  {0x21, 'f', 'F'}, {0x22, 'g', 'G'}, {0x23, 'h', 'H'},
+    {0x24, 'j', 'J'}, {0x25, 'k', 'K'},  {0x26, 'l', 'L'}, {0x27, ';', ':'}, {0x28, '\'', '"'},
+    {0x29, '`', '~'}, {0x2B, '\\', '|'}, {0x2C, 'z', 'Z'}, {0x2D, 'x', 'X'}, {0x2E, 'c', 'C'},
+    {0x2F, 'v', 'V'}, {0x30, 'b', 'B'},  {0x31, 'n', 'N'}, {0x32, 'm', 'M'}, {0x33, ',', '<'},
+    {0x34, '.', '>'}, {0x35, '/', '?'},  {0x39, ' ', ' '},
 };
 
 constexpr std::array<std::uint8_t, 128> make_scan_of_char() {
@@ -87,12 +87,18 @@ constexpr std::uint16_t with_scan(std::uint8_t scan, std::uint32_t character) {
 // Control characters that are not Ctrl+letter: the keys whose Ctrl form makes them.
 constexpr std::uint16_t ctrl_punctuation(char32_t c) {
     switch (c) {
-    case 0x00: return 0x0300; // Ctrl+2 (Ctrl+@, Ctrl+Space)
-    case 0x1C: return 0x2B1C; // Ctrl+Backslash
-    case 0x1D: return 0x1B1D; // Ctrl+]
-    case 0x1E: return 0x071E; // Ctrl+6
-    case 0x1F: return 0x0C1F; // Ctrl+-
-    default: return 0;
+    case 0x00:
+        return 0x0300; // Ctrl+2 (Ctrl+@, Ctrl+Space)
+    case 0x1C:
+        return 0x2B1C; // Ctrl+Backslash
+    case 0x1D:
+        return 0x1B1D; // Ctrl+]
+    case 0x1E:
+        return 0x071E; // Ctrl+6
+    case 0x1F:
+        return 0x0C1F; // Ctrl+-
+    default:
+        return 0;
     }
 }
 
@@ -142,39 +148,89 @@ constexpr unsigned function_key_groups[] = {0, modifier::shift, modifier::ctrl,
 // The key of a CSI sequence ending in '~', by its first number (VT220 and xterm).
 bool tilde_key(int number, PcKey& key) {
     switch (number) {
-    case 1: case 7: key = PcKey::home; return true;
-    case 2: key = PcKey::insert; return true;
-    case 3: key = PcKey::del; return true;
-    case 4: case 8: key = PcKey::end; return true;
-    case 5: key = PcKey::page_up; return true;
-    case 6: key = PcKey::page_down; return true;
-    case 11: case 12: case 13: case 14: case 15:
+    case 1:
+    case 7:
+        key = PcKey::home;
+        return true;
+    case 2:
+        key = PcKey::insert;
+        return true;
+    case 3:
+        key = PcKey::del;
+        return true;
+    case 4:
+    case 8:
+        key = PcKey::end;
+        return true;
+    case 5:
+        key = PcKey::page_up;
+        return true;
+    case 6:
+        key = PcKey::page_down;
+        return true;
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
         key = static_cast<PcKey>(static_cast<int>(PcKey::f1) + number - 11);
         return true;
-    case 17: case 18: case 19: case 20: case 21:
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
         key = static_cast<PcKey>(static_cast<int>(PcKey::f6) + number - 17);
         return true;
-    case 23: key = PcKey::f11; return true;
-    case 24: key = PcKey::f12; return true;
-    default: return false;
+    case 23:
+        key = PcKey::f11;
+        return true;
+    case 24:
+        key = PcKey::f12;
+        return true;
+    default:
+        return false;
     }
 }
 
 // The key of a CSI or SS3 sequence by its final letter.
 bool letter_key(char32_t final_byte, PcKey& key) {
     switch (final_byte) {
-    case 'A': key = PcKey::up; return true;
-    case 'B': key = PcKey::down; return true;
-    case 'C': key = PcKey::right; return true;
-    case 'D': key = PcKey::left; return true;
-    case 'H': key = PcKey::home; return true;
-    case 'F': key = PcKey::end; return true;
-    case 'P': key = PcKey::f1; return true;
-    case 'Q': key = PcKey::f2; return true;
-    case 'R': key = PcKey::f3; return true;
-    case 'S': key = PcKey::f4; return true;
-    case 'M': key = PcKey::enter; return true; // the keypad's Enter in application mode
-    default: return false;
+    case 'A':
+        key = PcKey::up;
+        return true;
+    case 'B':
+        key = PcKey::down;
+        return true;
+    case 'C':
+        key = PcKey::right;
+        return true;
+    case 'D':
+        key = PcKey::left;
+        return true;
+    case 'H':
+        key = PcKey::home;
+        return true;
+    case 'F':
+        key = PcKey::end;
+        return true;
+    case 'P':
+        key = PcKey::f1;
+        return true;
+    case 'Q':
+        key = PcKey::f2;
+        return true;
+    case 'R':
+        key = PcKey::f3;
+        return true;
+    case 'S':
+        key = PcKey::f4;
+        return true;
+    case 'M':
+        key = PcKey::enter;
+        return true; // the keypad's Enter in application mode
+    default:
+        return false;
     }
 }
 
@@ -277,8 +333,8 @@ void KeyDecoder::decode_escape(InputSource& source, unsigned modifiers,
 
 // After Esc and the introducer ('[' or 'O'): parameters, then one final byte. Esc and the
 // introducer alone are Alt with that key.
-void KeyDecoder::decode_sequence(InputSource& source, char32_t introducer,
-                                 unsigned extra_modifiers, std::vector<std::uint16_t>& keys) {
+void KeyDecoder::decode_sequence(InputSource& source, char32_t introducer, unsigned extra_modifiers,
+                                 std::vector<std::uint16_t>& keys) {
     std::vector<int> numbers;
     bool in_number = false;
     bool linux_function_key = false;
@@ -287,7 +343,7 @@ void KeyDecoder::decode_sequence(InputSource& source, char32_t introducer,
     for (;;) {
         if (!source.next(input)) {
             if (first && extra_modifiers == 0) keys.push_back(pc_char_code(introducer, true));
-            return;  // cut off: nothing a PC key could be
+            return; // cut off: nothing a PC key could be
         }
         if (input.is_key) {
             // A sequence broken by a decoded key: the key still counts.

@@ -9,9 +9,32 @@
 
 // The PC's keys that are not characters. ORDER PcKey
 enum class PcKey : std::uint8_t {
-    esc, backspace, tab, enter,
-    f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12,
-    home, up, page_up, left, right, end, down, page_down, insert, del,
+    esc,
+    backspace,
+    tab,
+    enter,
+    f1,
+    f2,
+    f3,
+    f4,
+    f5,
+    f6,
+    f7,
+    f8,
+    f9,
+    f10,
+    f11,
+    f12,
+    home,
+    up,
+    page_up,
+    left,
+    right,
+    end,
+    down,
+    page_down,
+    insert,
+    del,
 };
 constexpr int pc_key_count = 26;
 

@@ -93,10 +93,12 @@ void release_time_slice() {
     // Sleep until the next second of the time of day, so that a clock shown stays current.
     const int ms_left = 1000 - time_source().now_ms_within_second();
     const int timeout_ms = ms_left <= 0 ? 1 : ms_left + 1;
+    machine_idle_begin();
     if (source != nullptr) {
         source->wait_for_input(timeout_ms);
     } else {
         std::this_thread::sleep_for(std::chrono::milliseconds(timeout_ms));
     }
+    machine_idle_end();
     pump();
 }

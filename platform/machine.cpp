@@ -63,6 +63,7 @@ struct Board {
     // Output.
     WavWriter wav;
     std::unique_ptr<AudioDevice> device;
+    bool device_asleep = false;  // closed while the program idles
     bool device_lost_reported = false;
     std::vector<float> scratch;
     // Benchmarks: where to note the host time at which the first sound went to the device.
@@ -179,13 +180,13 @@ void report_device_lost() {
 
 // The device is silent: drive the machine from the host's clock.
 void drive_from_host_clock() {
-    if (!device_stalled()) {
+    if (!board.device_asleep && !device_stalled()) {
         if (board.device && board.device->lost()) report_device_lost();
         return;
     }
     const std::int64_t now_ns = host_ns();
     BoardLock lock;
-    report_device_lost();
+    if (!board.device_asleep) report_device_lost();
     if (host_drive_ns == 0 || host_drive_ns < last_device_ns.load()) host_drive_ns = last_device_ns.load();
     const std::int64_t elapsed_ns = now_ns - host_drive_ns;
     host_drive_ns = now_ns;
@@ -196,6 +197,27 @@ void drive_from_host_clock() {
         board.scratch.resize(ready);
         board.steps->read(board.scratch.data(), ready);
     }
+}
+
+std::unique_ptr<AudioDevice> open_device() {
+    std::string error;
+    std::unique_ptr<AudioDevice> device = open_sound_device(error);
+    if (!device) {
+        report_device(("no sound device (" + error + "); going on without sound").c_str());
+        device = open_silent_device();
+    }
+    return device;
+}
+
+// Opens the device again after the program idled; machine time has followed the host's clock.
+void wake_device() {
+    if (!board.device_asleep) return;
+    drive_from_host_clock();
+    board.device = open_device();
+    last_device_ns = host_ns();
+    host_drive_ns = 0;
+    board.device_asleep = false;
+    board.device->start();
 }
 
 void wait_for_device(std::chrono::milliseconds timeout) {
@@ -212,6 +234,7 @@ void cpu_spend(TimerClocks clocks) {
         output_frames_until(board.now);
         return;
     }
+    wake_device();
     {
         BoardLock lock;
         board.cpu_time = event_time() + clocks;
@@ -244,6 +267,7 @@ void power_on_board(const MachineConfig& config, std::vector<float>* capture) {
     board.output_due = 0;
     board.sound_made = false;
     board.device_lost_reported = false;
+    board.device_asleep = false;
     board.port_log.clear();
     board.interrupts_taken.fill(0);
     board.capture = capture;
@@ -360,12 +384,7 @@ void pc_power_on(const MachineConfig& config) {
                      config.program_name.c_str(), config.wav_path.c_str(), std::strerror(errno));
     }
     if (config.audio == AudioOut::device) {
-        std::string error;
-        board.device = open_sound_device(error);
-        if (!board.device) {
-            report_device(("no sound device (" + error + "); going on without sound").c_str());
-            board.device = open_silent_device();
-        }
+        board.device = open_device();
         last_device_ns = host_ns();
         board.device->start();
     }
@@ -378,6 +397,7 @@ void pc_power_on(const MachineConfig& config) {
 
 void pc_power_off() {
     if (!board.powered) return;
+    board.device_asleep = false;
     if (board.device) {
         // Feed the device until the last sound has been through its buffers, but never wait
         // on a device that has stopped.
@@ -441,9 +461,31 @@ void halt() {
         output_frames_until(board.now);
         return;
     }
+    wake_device();
     if (hooks.key_waiting && hooks.key_waiting()) return;
     wait_for_device(std::chrono::milliseconds(20));
     drive_from_host_clock();
+}
+
+void machine_idle_begin() {
+    if (machine_virtual_time() || !board.device || board.device_asleep) return;
+    {
+        BoardLock lock;
+        // Only when all is quiet: a second since the last sound, and no handler of the
+        // program's on the timer.
+        if (board.now - board.last_sound < timer_input_hz || board.vectors[pic_first_vector] != &bios_timer_tick)
+            return;
+    }
+    if (device_stalled()) return;  // a device that stopped answering is not closed
+    board.device->stop();
+    board.device.reset();
+    BoardLock lock;
+    board.device_asleep = true;
+    host_drive_ns = host_ns();
+}
+
+void machine_idle_end() {
+    if (board.device_asleep) drive_from_host_clock();
 }
 
 std::uint16_t read_flags() {
@@ -490,6 +532,7 @@ void delay_loop(std::uint16_t iterations) {
 // ---- Ports ------------------------------------------------------------------------------------
 
 void port_out(std::uint16_t port, std::uint8_t value) {
+    if (port == port_speaker && board.device_asleep) wake_device();
     {
         BoardLock lock;
         const TimerClocks when = event_time();

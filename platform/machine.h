@@ -35,6 +35,12 @@ MachineHooks& machine_hooks();
 // Wakes a halt() waiting on the program's thread (a key arrived, the device ran).
 void machine_wake();
 
+// The program waits for a key and nothing sounds: after a second of quiet the sound device
+// is closed, to cost nothing while the program idles, and the machine follows the host's
+// clock; it opens again as soon as the program waits for anything else or makes a sound.
+void machine_idle_begin();
+void machine_idle_end();
+
 // Called by the audio device on its thread: renders `frames` frames into `out`, advancing the
 // machine by exactly their length.
 void machine_render_audio(float* out, std::size_t frames);

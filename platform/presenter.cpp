@@ -86,9 +86,10 @@ void Presenter::present(const PageView& view, TerminalSize size) {
     const bool on_page = view.cursor_row >= 0 && view.cursor_row < page_rows &&
                          view.cursor_column >= 0 && view.cursor_column < page_columns;
     const CursorLook look = on_page ? cursor_look(view.cursor_shape) : CursorLook::hidden;
-    const bool cursor_changed = !cursor_known_ || look != cursor_look_ ||
-                                (look != CursorLook::hidden && (view.cursor_row != cursor_row_ ||
-                                                                view.cursor_column != cursor_column_));
+    const bool cursor_changed =
+        !cursor_known_ || look != cursor_look_ ||
+        (look != CursorLook::hidden &&
+         (view.cursor_row != cursor_row_ || view.cursor_column != cursor_column_));
     if (runs.empty() && !cursor_changed) return;
     // Writing cells moves the terminal's cursor, so it is put back after every change.
     output_.show_cursor(look, view.cursor_row, view.cursor_column);

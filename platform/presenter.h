@@ -18,7 +18,7 @@ constexpr int page_cells = page_rows * page_columns;
 struct PageView {
     std::array<std::uint16_t, page_cells> cells{};
     std::uint8_t mode = 3;
-    int cursor_row = 0;  // 0-based; off the page hides the cursor
+    int cursor_row = 0; // 0-based; off the page hides the cursor
     int cursor_column = 0;
     std::uint16_t cursor_shape = 0x0607;
 };

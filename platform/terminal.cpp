@@ -45,8 +45,8 @@ std::atomic<int> exit_position_index{0};
 ControlString stop_positions[2];
 std::atomic<int> stop_position_index{0};
 
-struct termios shell_modes{};
-struct termios program_modes{};
+struct termios shell_modes {};
+struct termios program_modes {};
 std::atomic<bool> taken{false};
 std::atomic<bool> given_back{false};
 
@@ -154,14 +154,21 @@ void on_resize(int) {
     errno = saved_errno;
 }
 
-constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT,
-                                  SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
+                                  SIGBUS, SIGFPE,  SIGILL, SIGABRT};
+
+bool ignored(int signal_number) {
+    struct sigaction current {};
+    return sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
 
 void install_handlers() {
-    struct sigaction action{};
+    struct sigaction action {};
     sigemptyset(&action.sa_mask);
     action.sa_handler = on_ending_signal;
-    for (int signal_number : ending_signals) sigaction(signal_number, &action, nullptr);
+    // A signal ignored from the start (nohup, a background job) stays ignored.
+    for (int signal_number : ending_signals)
+        if (!ignored(signal_number)) sigaction(signal_number, &action, nullptr);
     action.sa_handler = on_stop;
     sigaction(SIGTSTP, &action, nullptr);
     action.sa_flags = SA_RESTART;
@@ -172,7 +179,8 @@ void install_handlers() {
 }
 
 void remove_handlers() {
-    for (int signal_number : ending_signals) signal(signal_number, SIG_DFL);
+    for (int signal_number : ending_signals)
+        if (!ignored(signal_number)) signal(signal_number, SIG_DFL);
     for (int signal_number : {SIGTSTP, SIGCONT, SIGWINCH}) signal(signal_number, SIG_DFL);
 }
 
@@ -362,7 +370,9 @@ class NcursesInput final : public InputSource {
 NcursesOutput output;
 NcursesInput input;
 
-void give_back_on_exit() { terminal_give_back(); }
+void give_back_on_exit() {
+    terminal_give_back();
+}
 
 } // namespace
 
@@ -382,11 +392,14 @@ bool terminal_take(std::string& problem) {
     }
     // Ours, before the library's: it installs its own only where none is.
     install_handlers();
+    // The size is the terminal's own, whatever LINES and COLUMNS in the environment say.
+    use_tioctl(TRUE);
     SCREEN* screen = newterm(nullptr, stdout, stdin);
     if (screen == nullptr) {
         remove_handlers();
         const char* type = std::getenv("TERM");
-        problem = std::string("cannot use the terminal type ") + (type != nullptr ? type : "(none)");
+        problem =
+            std::string("cannot use the terminal type ") + (type != nullptr ? type : "(none)");
         return false;
     }
     if (capability("cup") == nullptr) {
@@ -401,7 +414,7 @@ bool terminal_take(std::string& problem) {
     noecho();
     nonl();
     // Ctrl+S and Ctrl+Q are keys, not flow control.
-    struct termios modes{};
+    struct termios modes {};
     tcgetattr(tty_in, &modes);
     modes.c_iflag &= static_cast<tcflag_t>(~(IXON | IXOFF));
     tcsetattr(tty_in, TCSADRAIN, &modes);
@@ -456,7 +469,9 @@ bool terminal_take(std::string& problem) {
     return true;
 }
 
-bool terminal_taken() { return taken.load() && !given_back.load(); }
+bool terminal_taken() {
+    return taken.load() && !given_back.load();
+}
 
 void terminal_give_back() {
     if (!terminal_taken()) return;
@@ -469,9 +484,15 @@ void terminal_set_exit_position(int row, int column) {
     prepare_position(exit_positions, exit_position_index, row, column);
 }
 
-TerminalSize terminal_size() { return {LINES, COLS}; }
-TerminalOutput& terminal_output() { return output; }
-InputSource& terminal_input() { return input; }
+TerminalSize terminal_size() {
+    return {LINES, COLS};
+}
+TerminalOutput& terminal_output() {
+    return output;
+}
+InputSource& terminal_input() {
+    return input;
+}
 
 void terminal_bind_keys(KeyDecoder& decoder) {
     // xterm's names for the modified editing keys; the digit is one more than the modifiers.
@@ -480,8 +501,8 @@ void terminal_bind_keys(KeyDecoder& decoder) {
         PcKey key;
     };
     constexpr Named names[] = {
-        {"kUP", PcKey::up},     {"kDN", PcKey::down},      {"kLFT", PcKey::left},
-        {"kRIT", PcKey::right}, {"kHOM", PcKey::home},     {"kEND", PcKey::end},
+        {"kUP", PcKey::up},       {"kDN", PcKey::down},       {"kLFT", PcKey::left},
+        {"kRIT", PcKey::right},   {"kHOM", PcKey::home},      {"kEND", PcKey::end},
         {"kPRV", PcKey::page_up}, {"kNXT", PcKey::page_down}, {"kIC", PcKey::insert},
         {"kDC", PcKey::del},
     };
@@ -507,7 +528,7 @@ TerminalEvents terminal_take_events() {
     if (resize_seen) {
         resize_seen = 0;
         events.resized = true;
-        struct winsize size{};
+        struct winsize size {};
         if (ioctl(tty_out, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
             resizeterm(size.ws_row, size.ws_col);
         prepare_stop_position();
@@ -515,17 +536,32 @@ TerminalEvents terminal_take_events() {
     return events;
 }
 
+namespace {
+
+// A terminal that hung up while its hangup signal is ignored: nobody sees or types any more,
+// so the program ends as a hangup would end it, rather than spin on input that never comes.
+void end_if_lost(const pollfd& terminal) {
+    if ((terminal.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0) return;
+    give_back_at(stop_positions, stop_position_index);
+    signal(SIGHUP, SIG_DFL);
+    raise(SIGHUP);
+}
+
+} // namespace
+
 void terminal_wait(int timeout_ms) {
     pollfd fds[2] = {{tty_in, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
     poll(fds, wake_pipe[0] >= 0 ? 2 : 1, timeout_ms);
+    end_if_lost(fds[0]);
     if (wake_pipe[0] >= 0 && (fds[1].revents & POLLIN) != 0) {
         char drained[16];
-        while (read(wake_pipe[0], drained, sizeof drained) > 0) {
-        }
+        while (read(wake_pipe[0], drained, sizeof drained) > 0) {}
     }
 }
 
 bool terminal_input_ready() {
     pollfd fd{tty_in, POLLIN, 0};
-    return poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN) != 0;
+    const bool ready = poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN) != 0;
+    end_if_lost(fd);
+    return ready;
 }

@@ -8,7 +8,9 @@ namespace {
 constexpr std::array<int, 8> ansi_of_hue = {0, 4, 2, 6, 1, 5, 3, 7};
 static_assert(ansi_of_hue.size() == 8);
 
-bool monochrome_mode(std::uint8_t mode) { return mode == 2 || mode == 7; }
+bool monochrome_mode(std::uint8_t mode) {
+    return mode == 2 || mode == 7;
+}
 
 } // namespace
 

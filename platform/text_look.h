@@ -6,21 +6,35 @@
 // The 16 colours of the PC, in the order of the attribute byte's colour bits (blue, green,
 // red, intensity). The terminal's own palette numbers them differently (red, green, blue).
 enum class PcColour : std::uint8_t {
-    black, blue, green, cyan, red, magenta, brown, light_grey,
-    dark_grey, light_blue, light_green, light_cyan, light_red, light_magenta, yellow, white,
+    black,
+    blue,
+    green,
+    cyan,
+    red,
+    magenta,
+    brown,
+    light_grey,
+    dark_grey,
+    light_blue,
+    light_green,
+    light_cyan,
+    light_red,
+    light_magenta,
+    yellow,
+    white,
 };
 
 // The look of one cell. In colour the attribute's low nibble is the foreground and its high
 // nibble the background (all 16 colours; bit 7 brightens the background instead of
 // blinking). Monochrome looks use only the flags.
 struct CellLook {
-    bool colour = false;  // foreground and background apply
+    bool colour = false; // foreground and background apply
     PcColour foreground = PcColour::light_grey;
     PcColour background = PcColour::black;
     bool intense = false;
     bool underline = false;
     bool reverse = false;
-    bool invisible = false;  // nothing but the background shows
+    bool invisible = false; // nothing but the background shows
 
     friend bool operator==(const CellLook&, const CellLook&) = default;
 };

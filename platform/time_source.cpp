@@ -11,7 +11,11 @@ TimeSource& time_source() { return *current; }
 void set_time_source(TimeSource* source) { current = source != nullptr ? source : &host_time; }
 
 std::tm HostTimeSource::local_now() {
-    const std::time_t now = std::time(nullptr);
+    // The same clock as the one the waits for the next second use: time() reads a coarse
+    // clock that can lag a few milliseconds and show the second before.
+    timespec precise{};
+    clock_gettime(CLOCK_REALTIME, &precise);
+    const std::time_t now = precise.tv_sec;
     std::tm local{};
     localtime_r(&now, &local);
     return local;

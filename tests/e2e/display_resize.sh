@@ -29,6 +29,10 @@ sleep 0.3
 [ "$(glyph_rows)" = "$whole" ] || fail "the page moved on a larger terminal"
 tmux_wait_for "keys read: 1   last: 2D78"
 
+# The size is the terminal's, not what LINES and COLUMNS in the environment say.
+tmux_start 80 25 "LINES=20 COLUMNS=60 $bin/display_probe"
+tmux_wait_for "keys read: 0"
+
 # Too small at the start: nothing of the program until the terminal is large enough.
 tmux_start 70 20 "$bin/display_probe"
 tmux_wait_for "This one is 70 x 20"

@@ -6,6 +6,7 @@ bin=$1
 . "$(dirname "$0")/lib/tmux.sh"
 
 cat >"$tmux_dir/run.sh" <<RUN
+trap : INT QUIT
 stty -g >"$tmux_dir/before"
 sh -c 'echo \$\$ >"$tmux_dir/pid"; exec "$bin/display_probe"'
 status=\$?
@@ -49,6 +50,17 @@ for signal in TERM HUP INT; do
     case $signal in TERM) status=143 ;; HUP) status=129 ;; INT) status=130 ;; esac
     check_given_back "SIG$signal" "$status" "keys read: 0"
 done
+
+# Ctrl+C at the keyboard ends it as SIGINT does, also while the notice waits for a larger
+# terminal.
+start_probe
+tmux_keys C-c
+check_given_back "Ctrl+C" 130 "keys read: 0"
+rm -f "$tmux_dir/before" "$tmux_dir/after"
+tmux_start 70 20 "sh $tmux_dir/run.sh"
+tmux_wait_for "This one is 70 x 20"
+tmux_keys C-c
+check_given_back "Ctrl+C at the notice" 130 "This one is 70 x 20"
 
 # A crash: the terminal is given back before the process dies.
 start_probe

@@ -29,4 +29,18 @@ for token in folder fifo /dev/zero /dev/stdin big huge; do
     MURML_AUDIO=wav:oops.wav timeout 10 "$bin/murml" "$token" </dev/null || fail "$token: status $?"
     assert_near "$(wav_frames oops.wav)" "$(clocks_to_frames "$(word_clocks oops 128)")" 10 "$token"
 done
+# A file without read permission, for a user without root's rights (root reads anything).
+head -c 100 /dev/zero >unreadable
+chmod 000 unreadable
+chmod 777 "$work"
+if [ "$(id -u)" -eq 0 ] && setpriv --reuid=65534 --regid=65534 --clear-groups "$bin/murml" sp3 2>/dev/null; then
+    setpriv --reuid=65534 --regid=65534 --clear-groups env MURML_AUDIO=wav:"$work/unreadable.wav" "$bin/murml" unreadable ||
+        fail "unreadable: status $?"
+    assert_near "$(wav_frames unreadable.wav)" "$(clocks_to_frames "$(word_clocks oops 128)")" 10 "unreadable"
+elif [ "$(id -u)" -ne 0 ]; then
+    MURML_AUDIO=wav:unreadable.wav "$bin/murml" unreadable || fail "unreadable: status $?"
+    assert_near "$(wav_frames unreadable.wav)" "$(clocks_to_frames "$(word_clocks oops 128)")" 10 "unreadable"
+else
+    echo "odd_tokens: no other user can run the build here; the unreadable file is left out"
+fi
 echo "odd_tokens: ok"

@@ -9,22 +9,15 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
-# Little-endian 16-bit words, as the recording file holds them.
-word16() { printf "\\$(printf %03o $(($1 & 255)))\\$(printf %03o $((($1 >> 8) & 255)))"; }
-sound_of() {
-    start=$(awk -F, -v name="$1" 'NR > 1 && $2 == name { print $3 }' "$data_dir/word_offsets.csv")
-    bytes=$(word_bytes "$1")
-    word16 "$bytes"
-    dd if="$data_dir/sample_store.bin" bs=1 skip="$start" count="$bytes" status=none
-}
+. "$here/lib/records.sh"
 
 {
-    word16 0; word16 5
-    sound_of haha
-    word16 1; word16 1000
-    sound_of it
-    word16 0; word16 25
-    sound_of you
+    speed_record 5
+    sound_record haha
+    pause_record 1000
+    sound_record it
+    speed_record 25
+    sound_record you
 } >recording
 
 MURML_AUDIO=wav:velp.wav "$bin/velp" recording || fail "velp status $?"

@@ -4,7 +4,11 @@
 //   q  clears the screen, writes "probe ended" and ends with status 0
 //   f  clears the screen, writes a message to standard error and ends with status 3
 //   c  steps the cursor shape: 0x0607, 0x0007, 0x2020 (hidden), again
+// With the argument "clock" it waits for keys as the shell's screens do, redrawing the date
+// and time at row 24, column 55 while no key is waiting (for measuring an idle screen).
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 
 #include "host.h"
 #include "pc.h"
@@ -50,16 +54,30 @@ void draw() {
     bios_set_cursor_position(0, 12, 10);
 }
 
+// The shell's key wait: the clock is redrawn on every poll that finds no key.
+std::uint16_t wait_key_with_clock() {
+    std::uint16_t key = 0;
+    while (!bios_peek_key(key)) {
+        const std::tm now = local_calendar_time();
+        char text[32];
+        std::strftime(text, sizeof text, "%a %b %d %H:%M:%S %Y", &now);
+        put(23, 54, text, 0x13);
+        release_time_slice();
+    }
+    return bios_read_key();
+}
+
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const bool clock = argc > 1 && std::strcmp(argv[1], "clock") == 0;
     pc_power_on(config_from_environment("display_probe", true));
     draw();
     const std::uint16_t shapes[] = {0x0607, 0x0007, 0x2020};
     int shape = 0;
     bios_set_cursor_shape(shapes[shape]);
     for (int count = 1;; ++count) {
-        const std::uint16_t key = bios_read_key();
+        const std::uint16_t key = clock ? wait_key_with_clock() : bios_read_key();
         char text[64];
         std::snprintf(text, sizeof text, "keys read: %d   last: %04X    ", count, key);
         put(11, 0, text, 0x07);

@@ -8,29 +8,11 @@
 #include "scheme.h"
 #include "screen_page.h"
 #include "scripted_keys.h"
+#include "still_clock.h"
 #include "text_page.h"
 #include "time_source.h"
 
 namespace {
-
-// A clock that stands still until a test moves it.
-class StillClock final : public TimeSource {
-  public:
-    StillClock(int year, int month, int day, int weekday, int hour, int minute, int second) {
-        now.tm_year = year - 1900;
-        now.tm_mon = month - 1;
-        now.tm_mday = day;
-        now.tm_wday = weekday;
-        now.tm_hour = hour;
-        now.tm_min = minute;
-        now.tm_sec = second;
-        set_time_source(this);
-    }
-    ~StillClock() override { set_time_source(nullptr); }
-    std::tm local_now() override { return now; }
-    int now_ms_within_second() override { return 0; }
-    std::tm now{};
-};
 
 class Keys : public ScreenTest {};
 

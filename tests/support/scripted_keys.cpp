@@ -3,23 +3,30 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include <gtest/gtest.h>
 
 ScriptedKeys& ScriptedKeys::then(std::initializer_list<std::uint16_t> keys) {
-    for (const std::uint16_t k : keys) groups_.push_back({k});
+    for (const std::uint16_t k : keys) groups_.push_back({{k}, {}});
     return *this;
 }
 
 ScriptedKeys& ScriptedKeys::together(std::initializer_list<std::uint16_t> keys) {
-    groups_.emplace_back(keys);
+    groups_.push_back({keys, {}});
+    return *this;
+}
+
+ScriptedKeys& ScriptedKeys::check(std::function<void()> look) {
+    groups_.push_back({{}, std::move(look)});
     return *this;
 }
 
 void ScriptedKeys::wait_for_input(int) {
     if (!keyboard_empty()) return;
+    while (next_ < groups_.size() && groups_[next_].look) groups_[next_++].look();
     if (next_ < groups_.size()) {
-        for (const std::uint16_t k : groups_[next_]) keyboard_push(k);
+        for (const std::uint16_t k : groups_[next_].keys) keyboard_push(k);
         ++next_;
         return;
     }

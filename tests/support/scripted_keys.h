@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
@@ -21,12 +22,19 @@ class ScriptedKeys final : public KeySource {
     ScriptedKeys& then(std::initializer_list<std::uint16_t> keys);
     // Keys that arrive together at one wait, as if typed ahead.
     ScriptedKeys& together(std::initializer_list<std::uint16_t> keys);
+    // Runs `look` when the program next waits, before the keys that follow arrive: a view of
+    // the screen as the user sees it between two keys.
+    ScriptedKeys& check(std::function<void()> look);
 
     void wait_for_input(int timeout_ms) override;
     bool script_done() const { return next_ == groups_.size(); }
 
   private:
-    std::vector<std::vector<std::uint16_t>> groups_;
+    struct Group {
+        std::vector<std::uint16_t> keys;
+        std::function<void()> look;
+    };
+    std::vector<Group> groups_;
     std::size_t next_ = 0;
     int overruns_ = 0;
 };

@@ -2,4 +2,4 @@
 # The quantiser settings are the ones the bench measured best (see data/README.md).
 voice=rms
 duration_stretch=0.92
-quantiser_args=(--method emphasis_sign --high-pass 600 --low-pass 3500 --tilt 0 --hysteresis 0.01)
+quantiser_args=(--method emphasis_sign --high-pass 1000 --low-pass 3500 --tilt 0 --hysteresis 0.01)

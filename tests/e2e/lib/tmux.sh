@@ -2,7 +2,8 @@
 # configuration. Source this file; every function fails the test with the pane's contents.
 #
 #   tmux_start COLUMNS ROWS COMMAND   runs COMMAND (a shell command line) in a fresh pane, in
-#                                     a UTF-8 locale, without sound; the pane stays open after
+#                                     a UTF-8 locale, without sound; Ctrl+C ends COMMAND only,
+#                                     and the pane stays open after it
 #   tmux_keys KEY...                  send-keys by tmux's key names (Escape, F1, M-x, C-x ...)
 #   tmux_type TEXT                    types TEXT literally
 #   tmux_screen                       prints the pane as text, one line per row
@@ -47,7 +48,7 @@ tmux_start() {
     rm -f "$tmux_status"
     tmux_run kill-session -t e2e >/dev/null 2>&1
     tmux_run new-session -d -s e2e -x "$columns" -y "$rows" \
-        "export LANG=C.UTF-8 LC_ALL=C.UTF-8 MURML_AUDIO=none; $*; echo \$? >$tmux_status; exec sleep 3600" ||
+        "trap : INT QUIT; export LANG=C.UTF-8 LC_ALL=C.UTF-8 MURML_AUDIO=none; $*; echo \$? >$tmux_status; exec sleep 3600" ||
         fail "tmux did not start"
 }
 

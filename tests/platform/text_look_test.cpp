@@ -1,0 +1,85 @@
+#include "text_look.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+CellLook colours(PcColour foreground, PcColour background) {
+    CellLook look;
+    look.colour = true;
+    look.foreground = foreground;
+    look.background = background;
+    return look;
+}
+
+CellLook mono(bool intense, bool underline, bool reverse, bool invisible) {
+    CellLook look;
+    look.intense = intense;
+    look.underline = underline;
+    look.reverse = reverse;
+    look.invisible = invisible;
+    return look;
+}
+
+struct LookCase {
+    std::uint8_t mode;
+    std::uint8_t attribute;
+    CellLook look;
+};
+
+const LookCase look_cases[] = {
+    // Colour: the low nibble is the foreground, the high nibble the background, all 16 each.
+    {3, 0x13, colours(PcColour::cyan, PcColour::blue)},
+    {3, 0x31, colours(PcColour::blue, PcColour::cyan)},
+    {3, 0x1B, colours(PcColour::light_cyan, PcColour::blue)},
+    {3, 0x4E, colours(PcColour::yellow, PcColour::red)},
+    {3, 0x87, colours(PcColour::light_grey, PcColour::dark_grey)},
+    {3, 0x00, colours(PcColour::black, PcColour::black)},
+    // Monochrome, in mode 7 and in mode 2 alike.
+    {7, 0x07, mono(false, false, false, false)},
+    {7, 0x0F, mono(true, false, false, false)},
+    {7, 0x70, mono(false, false, true, false)},
+    {7, 0x78, mono(false, false, true, false)},
+    {7, 0xF0, mono(false, false, true, false)},
+    {7, 0x01, mono(false, true, false, false)},
+    {7, 0x09, mono(true, true, false, false)},
+    {7, 0x00, mono(false, false, false, true)},
+    {7, 0x08, mono(false, false, false, true)},
+    {7, 0x88, mono(false, false, false, true)},
+    {2, 0x70, mono(false, false, true, false)},
+    {2, 0x0F, mono(true, false, false, false)},
+    {2, 0x01, mono(false, true, false, false)},
+    {2, 0x00, mono(false, false, false, true)},
+    // The colour scheme's attributes on a monochrome screen: plain and intense text.
+    {2, 0x13, mono(false, false, false, false)},
+    {2, 0x3B, mono(true, false, false, false)},
+    {7, 0x71, mono(false, false, false, false)},
+};
+
+TEST(LookOfAttribute, ColoursAndMonochromeRules) {
+    for (const LookCase& c : look_cases) {
+        EXPECT_EQ(look_of_attribute(c.attribute, c.mode), c.look)
+            << "mode " << int{c.mode} << ", attribute 0x" << std::hex << int{c.attribute};
+    }
+}
+
+struct CursorCase {
+    std::uint16_t shape;
+    CursorLook look;
+};
+
+constexpr CursorCase cursor_cases[] = {
+    {0x2020, CursorLook::hidden},    {0x2000, CursorLook::hidden},
+    {0x2607, CursorLook::hidden},    {0x0607, CursorLook::underline},
+    {0x0708, CursorLook::underline}, {0x0D0E, CursorLook::underline},
+    {0x0B0C, CursorLook::underline}, {0x0408, CursorLook::block},
+    {0x080E, CursorLook::block},     {0x0007, CursorLook::block},
+    {0x000D, CursorLook::block},
+};
+
+TEST(CursorLook, ShapesOfTheProgramAndTheBios) {
+    for (const CursorCase& c : cursor_cases)
+        EXPECT_EQ(cursor_look(c.shape), c.look) << "shape 0x" << std::hex << c.shape;
+}
+
+} // namespace

@@ -1,0 +1,99 @@
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "interpreter.h"
+#include "sample.h"
+#include "scripted_keys.h"
+#include "shell.h"
+#include "shell_fixture.h"
+#include "startup.h"
+#include "text_page.h"
+#include "vocabulary.h"
+
+namespace {
+
+class Sample : public ShellTest {};
+
+std::string repeat(char c, int n) {
+    return std::string(static_cast<std::size_t>(n), c);
+}
+
+TEST_F(Sample, GaugeShowsOneMarkMoreThanTheSpeed) {
+    struct Case {
+        std::int16_t speed;
+        int marks;
+    };
+    for (const Case c : {Case{0, 1}, Case{7, 8}, Case{20, 21}, Case{4, 5}}) {
+        fill_page('.', 0x4E);
+        set_speed(c.speed);
+        text_attr = 0x13;
+        draw_speed_gauge();
+        EXPECT_EQ(screen_text(21, 41, 23),
+                  "." + repeat('>', c.marks) + repeat(' ', 21 - c.marks) + ".")
+            << "speed " << c.speed;
+    }
+}
+
+TEST_F(Sample, SpeedStepsStopAtTheEndsAndKeepTheTiming) {
+    struct Case {
+        void (*step)();
+        std::int16_t from, to;
+    };
+    const Case cases[] = {
+        {speed_plus, 7, 8},  {speed_plus, 19, 20}, {speed_plus, 20, 20},
+        {speed_minus, 7, 6}, {speed_minus, 1, 0},  {speed_minus, 0, 0},
+    };
+    for (const Case& c : cases) {
+        set_speed(c.from);
+        text_attr = 0x13;
+        c.step();
+        EXPECT_EQ(voice_speed, c.to) << "from " << c.from;
+        EXPECT_EQ(timing_value, cpu_is_at == 1 ? 8 * c.to + 72 : 2 * c.to + 1) << "from " << c.from;
+        EXPECT_EQ(screen_text(21, 42, 21), repeat('>', c.to + 1) + repeat(' ', 20 - c.to));
+    }
+}
+
+TEST_F(Sample, ScreenLayout) {
+    draw_main_frame();
+    draw_sample_screen();
+    EXPECT_EQ(screen_text(1, 35, 10), "\xC4 SAMPLE \xC4");
+    EXPECT_EQ(screen_attr(1, 36), 0x31);
+    EXPECT_EQ(screen_attr(1, 43), 0x31);
+    EXPECT_EQ(screen_row(3), "\xB3  Up\x18  Down\x19  Home  End   Enter to speak   F9-F10 Speed   "
+                             "F1-Help   Esc-exit  \xB3");
+    EXPECT_EQ(screen_text(8, 8, 14), "\xDA WORD INDEX \xBF");
+    EXPECT_EQ(screen_attr(8, 9), 0x31);
+    EXPECT_EQ(screen_attr(8, 21), 0x13);
+    EXPECT_EQ(screen_text(9, 8, 14), "\xC3" + repeat('\xC4', 12) + "\xB4");
+    EXPECT_EQ(screen_text(20, 8, 14), "\xC3" + repeat('\xC4', 12) + "\xB4");
+    EXPECT_EQ(screen_text(21, 8, 14), "\xC0" + repeat('\xC4', 12) + "\xD9");
+    EXPECT_EQ(screen_text(7, 28, 42), "       I understand the following words  :");
+    EXPECT_EQ(screen_text(17, 28, 41), "         what who will with wrong yes you");
+    EXPECT_EQ(screen_text(19, 41, 23), "\xDA" + repeat('\xC4', 21) + "\xBF");
+    EXPECT_EQ(screen_text(20, 41, 23), "\xC3\xC4\xC4\xC4 SPEED CONTROL \xC4\xC4\xC4\xB4");
+    EXPECT_EQ(screen_attr(20, 45), 0x31);
+    EXPECT_EQ(screen_attr(20, 59), 0x31);
+    EXPECT_EQ(screen_text(21, 38, 30), "F9-\xB3>>>>>>>>             \xB3+F10");
+    EXPECT_EQ(screen_text(22, 41, 23), "\xC0" + repeat('\xC4', 21) + "\xD9");
+    EXPECT_EQ(text_attr, 0x13);
+}
+
+TEST_F(Sample, ListSpeaksAtTheChosenSpeedAndLeavesTheFrameBlank) {
+    ScriptedKeys script;
+    script.check([] {
+        EXPECT_EQ(screen_text(10, 10, 10), padded("oh", 10));
+        EXPECT_EQ(screen_attr(10, 10), 0x31);
+        EXPECT_EQ(screen_text(21, 42, 9), ">>>>>>>> ");
+    });
+    script.then({key::f9, key::f9, key::f9}).check([] {
+        EXPECT_EQ(screen_text(21, 42, 6), ">>>>> ");
+    });
+    script.then({key::down, key::enter, key::esc});
+    EXPECT_EQ(sample_screen(main_menu), main_menu);
+    EXPECT_EQ(voice_speed, 4) << "the speed stays after the screen";
+    for (int row = 6; row <= 22; ++row) EXPECT_EQ(screen_text(row, 2, 78), repeat(' ', 78)) << row;
+    EXPECT_EQ(screen_text(1, 36, 8), repeat('\xC4', 8));
+}
+
+} // namespace
