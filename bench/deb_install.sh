@@ -113,7 +113,7 @@ in_chroot sh -c "cd /tmp && apt-get install -y -q ./$(basename "$deb")" >"$chroo
     cat "$chroots/install.log"
     exit 1
 }
-grep -E '^(Setting up|The following NEW packages)' "$chroots/install.log" | head -n 3 >&2
+grep -E '^Setting up murmelin|newly installed' "$chroots/install.log" >&2
 
 fail() {
     echo "FAIL: $*" >&2
