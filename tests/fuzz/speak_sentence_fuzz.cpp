@@ -1,4 +1,6 @@
-// speak_sentence with any text of up to 81 characters, the longest any caller passes.
+// speak_sentence with any text of up to 81 characters, the longest any caller passes. That
+// bounds an input's cost: the slowest, eleven pauses of ten seconds or sixteen sound files of
+// 1,999 bytes on an 8088, is two minutes of machine time and well under a second to compute.
 #include <cstddef>
 #include <cstdint>
 
