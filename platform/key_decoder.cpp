@@ -145,6 +145,9 @@ constexpr LibraryKey library_keys[] = {
 constexpr unsigned function_key_groups[] = {0, modifier::shift, modifier::ctrl,
                                             modifier::ctrl | modifier::shift, modifier::alt};
 
+// No key's number or modifier in a CSI or SS3 sequence is larger.
+constexpr int largest_parameter = 9'999;
+
 // The keys of CSI sequences ending in '~', by their first number (VT220 and xterm).
 struct NumberedKey {
     int number;
@@ -335,7 +338,10 @@ void KeyDecoder::decode_sequence(InputSource& source, char32_t introducer, unsig
         if (c >= '0' && c <= '9') {
             if (!in_number) numbers.push_back(0);
             in_number = true;
-            numbers.back() = numbers.back() * 10 + static_cast<int>(c - '0');
+            // A number stops growing once it is past any key's: no overflow, and the
+            // sequence is dropped at its final byte.
+            if (numbers.back() <= largest_parameter)
+                numbers.back() = numbers.back() * 10 + static_cast<int>(c - '0');
             continue;
         }
         if (c == ';') {
@@ -348,6 +354,8 @@ void KeyDecoder::decode_sequence(InputSource& source, char32_t introducer, unsig
             return;                              // not a sequence after all
         }
         // The final byte.
+        for (const int number : numbers)
+            if (number > largest_parameter) return;
         // xterm's modifier parameter is one more than the modifier bits: CSI 1;5A is Ctrl+Up;
         // SS3 carries it alone (SS3 5P is Ctrl+F1 on some terminals).
         const std::size_t at = introducer == 'O' ? 0 : 1;

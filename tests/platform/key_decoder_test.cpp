@@ -106,6 +106,8 @@ const std::vector<KeyCase> key_cases = {
     {"a character the PC lacks", input({U"€a"}), {0x1E61}},
     {"an unknown sequence is dropped whole", input({esc, U"[99~a"}), {0x1E61}},
     {"a sequence cut off is dropped", input({esc, U"[1;"}), {}},
+    {"a key number too long is dropped whole", input({esc, U"[99999999999~a"}), {0x1E61}},
+    {"a modifier too long is dropped whole", input({esc, U"[1;99999999999Aa"}), {0x1E61}},
     {"an unknown key code", input({999, U'a'}), {0x1E61}},
     {"several keys in one read", input({U"ab", KEY_UP, esc}), {0x1E61, 0x3062, 0x4800, 0x011B}},
 };
