@@ -38,13 +38,16 @@ bool load_sdl(std::string& error) {
         return false;
     }
     auto find = [library](auto& function, const char* name) {
-        function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
+        function =
+            reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
         return function != nullptr;
     };
     if (find(sdl.SetHint, "SDL_SetHint") && find(sdl.InitSubSystem, "SDL_InitSubSystem") &&
         find(sdl.QuitSubSystem, "SDL_QuitSubSystem") && find(sdl.GetError, "SDL_GetError") &&
-        find(sdl.CloseAudioDevice, "SDL_CloseAudioDevice") && find(sdl.PauseAudioDevice, "SDL_PauseAudioDevice") &&
-        find(sdl.GetAudioDeviceStatus, "SDL_GetAudioDeviceStatus") && find(sdl.OpenAudioDevice, "SDL_OpenAudioDevice"))
+        find(sdl.CloseAudioDevice, "SDL_CloseAudioDevice") &&
+        find(sdl.PauseAudioDevice, "SDL_PauseAudioDevice") &&
+        find(sdl.GetAudioDeviceStatus, "SDL_GetAudioDeviceStatus") &&
+        find(sdl.OpenAudioDevice, "SDL_OpenAudioDevice"))
         return true;
     sdl.OpenAudioDevice = nullptr;
     error = "libSDL2-2.0.so.0 lacks the audio functions";
@@ -113,7 +116,8 @@ class SilentDevice final : public AudioDevice {
     void run() {
         using clock = std::chrono::steady_clock;
         std::vector<float> scratch(device_buffer_frames);
-        const auto period = std::chrono::microseconds(1'000'000LL * device_buffer_frames / device_rate_hz);
+        const auto period =
+            std::chrono::microseconds(1'000'000LL * device_buffer_frames / device_rate_hz);
         auto next = clock::now();
         while (running_) {
             machine_render_audio(scratch.data(), scratch.size());
@@ -155,6 +159,10 @@ std::unique_ptr<AudioDevice> open_sound_device(std::string& error) {
 // Kept where the process can still see it, so leak checkers know it is meant.
 AudioDevice* abandoned_device = nullptr;
 
-void abandon_device(std::unique_ptr<AudioDevice> device) { abandoned_device = device.release(); }
+void abandon_device(std::unique_ptr<AudioDevice> device) {
+    abandoned_device = device.release();
+}
 
-std::unique_ptr<AudioDevice> open_silent_device() { return std::make_unique<SilentDevice>(); }
+std::unique_ptr<AudioDevice> open_silent_device() {
+    return std::make_unique<SilentDevice>();
+}

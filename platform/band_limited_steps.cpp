@@ -12,8 +12,9 @@ double windowed_sinc(double x, double cutoff, double half_width) {
     if (std::abs(x) >= half_width) return 0.0;
     const double w = 0.42 + 0.5 * std::cos(std::numbers::pi * x / half_width) +
                      0.08 * std::cos(2 * std::numbers::pi * x / half_width);
-    const double s = x == 0.0 ? 2 * cutoff
-                              : std::sin(2 * std::numbers::pi * cutoff * x) / (std::numbers::pi * x);
+    const double s = x == 0.0
+                         ? 2 * cutoff
+                         : std::sin(2 * std::numbers::pi * cutoff * x) / (std::numbers::pi * x);
     return s * w;
 }
 
@@ -24,14 +25,14 @@ BandLimitedSteps::BandLimitedSteps(std::uint32_t rate_hz, double cutoff_hz, doub
     : rate_hz_(rate_hz) {
     // The band-limited step S(x), x in frames from the kernel's start, is the running
     // integral of the impulse; it is sampled on a grid `fine` times finer than the phases.
-    const double cutoff = cutoff_hz / rate_hz;  // cycles per frame
+    const double cutoff = cutoff_hz / rate_hz; // cycles per frame
     const double half = taps / 2.0;
     constexpr int fine = 4;
     constexpr int per_frame = phases * fine;
     std::vector<double> step(static_cast<std::size_t>(taps * per_frame + 1), 0.0);
     double sum = 0.0;
     for (int k = 1; k <= taps * per_frame; ++k) {
-        const double x = (k - 0.5) / per_frame;  // midpoint of the grid cell
+        const double x = (k - 0.5) / per_frame; // midpoint of the grid cell
         sum += windowed_sinc(x - half, cutoff, half) / per_frame;
         step[static_cast<std::size_t>(k)] = sum;
     }
@@ -59,8 +60,10 @@ BandLimitedSteps::BandLimitedSteps(std::uint32_t rate_hz, double cutoff_hz, doub
         double previous = 0.0;
         double differences[taps] = {};
         for (int frame = 0; frame < taps; ++frame) {
-            const int at = (frame + 1) * per_frame - phase * fine;  // grid index of the frame's end
-            const double value = at <= 0 ? 0.0 : step[static_cast<std::size_t>(std::min(at, taps * per_frame))] / total;
+            const int at = (frame + 1) * per_frame - phase * fine; // grid index of the frame's end
+            const double value =
+                at <= 0 ? 0.0
+                        : step[static_cast<std::size_t>(std::min(at, taps * per_frame))] / total;
             differences[frame] = value - previous;
             previous = value;
         }
@@ -81,7 +84,9 @@ BandLimitedSteps::BandLimitedSteps(std::uint32_t rate_hz, double cutoff_hz, doub
     dc_pole_ = std::exp(-2.0 * std::numbers::pi * dc_cutoff_hz / rate_hz);
 }
 
-std::uint64_t BandLimitedSteps::frame_of(TimerClocks when) const { return when * rate_hz_ / timer_input_hz; }
+std::uint64_t BandLimitedSteps::frame_of(TimerClocks when) const {
+    return when * rate_hz_ / timer_input_hz;
+}
 
 void BandLimitedSteps::add_step(TimerClocks when, float delta) {
     const std::uint64_t scaled = when * rate_hz_;
@@ -115,7 +120,7 @@ void BandLimitedSteps::read(float* out, std::size_t count) {
         dc_in = level;
         out[i] = static_cast<float>(dc_out);
     }
-    for (std::size_t i = have; i < count; ++i) {  // no change of level: the DC filter decays
+    for (std::size_t i = have; i < count; ++i) { // no change of level: the DC filter decays
         dc_out = level - dc_in + pole * dc_out;
         dc_in = level;
         out[i] = static_cast<float>(dc_out);

@@ -19,8 +19,8 @@
 
 class BandLimitedSteps {
   public:
-    static constexpr int taps = 16;        // the band-limited step's length in output frames
-    static constexpr int cone_taps = 24;   // how long the cone's ringing is kept
+    static constexpr int taps = 16;      // the band-limited step's length in output frames
+    static constexpr int cone_taps = 24; // how long the cone's ringing is kept
     static constexpr int kernel_taps = taps + cone_taps;
     static constexpr int phases = 64;
     static constexpr int latency_frames = taps / 2;
@@ -48,8 +48,8 @@ class BandLimitedSteps {
 
   private:
     std::uint32_t rate_hz_;
-    float kernel_[phases + 1][kernel_taps] = {};  // differences of the step through the cone
-    std::vector<float> pending_;            // deltas for frames next_frame_ ... on
+    float kernel_[phases + 1][kernel_taps] = {}; // differences of the step through the cone
+    std::vector<float> pending_;                 // deltas for frames next_frame_ ... on
     std::uint64_t next_frame_ = 0;
     double level_ = 0.0;
     double dc_in_ = 0.0;

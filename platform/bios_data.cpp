@@ -19,7 +19,7 @@ std::uint8_t host_video_mode() {
     if (no_color != nullptr && *no_color != '\0') return video_mode_found = video_mode_bw80;
     int error = 0;
     const int fd = isatty(STDOUT_FILENO) ? STDOUT_FILENO : STDIN_FILENO;
-    int colours = 8;  // a terminal that cannot be asked is taken for a colour one
+    int colours = 8; // a terminal that cannot be asked is taken for a colour one
     if (std::getenv("TERM") != nullptr && setupterm(nullptr, fd, &error) == OK) {
         colours = tigetnum(const_cast<char*>("colors"));
         del_curterm(cur_term);
@@ -33,6 +33,6 @@ void bios_data_reset() {
     area[bios_video_mode] = host_video_mode();
     area[bios_screen_columns] = 80;
     area[bios_screen_rows] = 24;
-    area[bios_cursor_mode] = 0x07;  // the colour adapter's power-on underline, lines 6-7
+    area[bios_cursor_mode] = 0x07; // the colour adapter's power-on underline, lines 6-7
     area[bios_cursor_mode + 1] = 0x06;
 }

@@ -12,10 +12,12 @@
 
 namespace {
 
-struct termios saved_modes{};
+struct termios saved_modes {};
 volatile sig_atomic_t modes_changed = 0;
 
-bool in_foreground() { return isatty(STDIN_FILENO) && tcgetpgrp(STDIN_FILENO) == getpgrp(); }
+bool in_foreground() {
+    return isatty(STDIN_FILENO) && tcgetpgrp(STDIN_FILENO) == getpgrp();
+}
 
 void quiet_modes() {
     if (!in_foreground()) return;
@@ -86,7 +88,8 @@ void cli_terminal_attach() {
     }
     keyboard_attach(&typed_ahead);
     if (!in_foreground() || tcgetattr(STDIN_FILENO, &saved_modes) != 0) return;
-    for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) std::signal(signal_number, on_fatal_signal);
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+        std::signal(signal_number, on_fatal_signal);
     std::signal(SIGTSTP, on_stop);
     std::signal(SIGCONT, on_continue);
     quiet_modes();
@@ -94,5 +97,6 @@ void cli_terminal_attach() {
 
 void cli_terminal_detach() {
     restore_modes();
-    if (keyboard_source() == &typed_ahead || keyboard_source() == &no_keys) keyboard_attach(nullptr);
+    if (keyboard_source() == &typed_ahead || keyboard_source() == &no_keys)
+        keyboard_attach(nullptr);
 }

@@ -15,12 +15,20 @@ DosTime dos_get_time() {
     return time;
 }
 
-std::tm local_calendar_time() { return time_source().local_now(); }
+std::tm local_calendar_time() {
+    return time_source().local_now();
+}
 
-std::uint32_t millisecond_clock() { return static_cast<std::uint32_t>(ms_from_clocks(machine_now())); }
+std::uint32_t millisecond_clock() {
+    return static_cast<std::uint32_t>(ms_from_clocks(machine_now()));
+}
 
-void* far_alloc(std::uint32_t bytes) { return std::malloc(bytes); }
-void far_free(void* block) { std::free(block); }
+void* far_alloc(std::uint32_t bytes) {
+    return std::malloc(bytes);
+}
+void far_free(void* block) {
+    std::free(block);
+}
 
 void dos_exit(int status) {
     pc_power_off();

@@ -16,7 +16,7 @@ FileHandle file_open_read(const char* name) {
     // O_NONBLOCK: opening a pipe with no writer must not wait for one.
     const int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return no_file;
-    struct stat info{};
+    struct stat info {};
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         close(fd);
         errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
@@ -27,9 +27,10 @@ FileHandle file_open_read(const char* name) {
 }
 
 FileHandle file_open_append(const char* name) {
-    const int fd = open(name, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    const int fd =
+        open(name, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
     if (fd < 0) return no_file;
-    struct stat info{};
+    struct stat info {};
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         close(fd);
         return no_file;
@@ -39,7 +40,7 @@ FileHandle file_open_append(const char* name) {
 }
 
 std::int64_t file_length(FileHandle file) {
-    struct stat info{};
+    struct stat info {};
     if (fstat(file, &info) != 0) return -1;
     return info.st_size;
 }
@@ -57,7 +58,7 @@ std::int64_t file_read(FileHandle file, void* buffer, std::uint32_t bytes) {
 }
 
 bool file_append_whole(FileHandle file, const void* data, std::uint32_t bytes) {
-    struct stat before{};
+    struct stat before {};
     if (fstat(file, &before) != 0) return false;
     std::uint32_t done = 0;
     while (done < bytes) {

@@ -4,9 +4,9 @@
 #include <string>
 
 enum class AudioOut {
-    device,  // the default sound device, in real time
-    wav,     // a WAV file, in virtual time (as fast as the host computes)
-    none,    // nowhere, in virtual time
+    device, // the default sound device, in real time
+    wav,    // a WAV file, in virtual time (as fast as the host computes)
+    none,   // nowhere, in virtual time
 };
 
 enum class CpuClass {
@@ -18,7 +18,7 @@ struct MachineConfig {
     AudioOut audio = AudioOut::device;
     std::string wav_path;
     CpuClass cpu = CpuClass::host;
-    bool display = false;  // a text display on the terminal (the interactive mode)
+    bool display = false; // a text display on the terminal (the interactive mode)
     std::string program_name = "murml";
 };
 

@@ -28,8 +28,12 @@ void pump() {
 
 } // namespace
 
-void keyboard_attach(KeySource* new_source) { source = new_source; }
-KeySource* keyboard_source() { return source; }
+void keyboard_attach(KeySource* new_source) {
+    source = new_source;
+}
+KeySource* keyboard_source() {
+    return source;
+}
 
 void keyboard_push(std::uint16_t code) {
     {

@@ -16,7 +16,7 @@ class KeySource {
     virtual bool input_pending() { return false; }
 };
 
-void keyboard_attach(KeySource* source);  // nullptr: no key ever arrives
+void keyboard_attach(KeySource* source); // nullptr: no key ever arrives
 KeySource* keyboard_source();
 
 // Puts a key into the buffer, as the keyboard interrupt does; a full buffer drops it.
@@ -24,4 +24,4 @@ void keyboard_push(std::uint16_t code);
 void keyboard_clear();
 bool keyboard_empty();
 
-constexpr int keyboard_buffer_keys = 15;  // the BIOS's 32-byte ring holds 15 keys
+constexpr int keyboard_buffer_keys = 15; // the BIOS's 32-byte ring holds 15 keys

@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <string>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "audio_device.h"
@@ -35,23 +35,23 @@ using host_clock = std::chrono::steady_clock;
 // goes on by the host's clock.
 constexpr auto device_stall_limit = std::chrono::milliseconds(300);
 // How far the processor may run ahead of the device in a counted loop.
-constexpr TimerClocks cpu_lead_clocks = timer_input_hz / 50;  // 20 ms
+constexpr TimerClocks cpu_lead_clocks = timer_input_hz / 50; // 20 ms
 // The device's buffers are run through in slices of this many frames (5.3 ms).
 constexpr std::size_t render_slice_frames = 256;
 // How long the device's thread waits for the program to answer an interrupt.
 constexpr auto program_answer_limit = std::chrono::microseconds(1500);
 // After the last change of the speaker, how much more the device is fed before it closes,
 // so that its own buffers play out.
-constexpr TimerClocks drain_tail_clocks = timer_input_hz / 8;  // 125 ms
+constexpr TimerClocks drain_tail_clocks = timer_input_hz / 8; // 125 ms
 // Height of one step of the speaker cone: about -12 dBFS at its peaks.
 constexpr float speaker_step = 0.24f;
 
-std::array<std::uint8_t, 0x110000> memory{};  // the first megabyte, and the HMA
+std::array<std::uint8_t, 0x110000> memory{}; // the first megabyte, and the HMA
 
 struct Board {
     MachineConfig config;
     TimerClocks now = 0;
-    TimerClocks cpu_time = 0;  // the processor's own time in counted loops (real time)
+    TimerClocks cpu_time = 0; // the processor's own time in counted loops (real time)
     bool interrupts_enabled = true;
     std::array<InterruptHandler, 256> vectors{};
     Pit pit;
@@ -61,14 +61,14 @@ struct Board {
     std::uint64_t cpu_cycles_owed = 0;
     std::uint16_t emulated_flags = 0x0002;
     TimerClocks last_sound = 0;
-    TimerClocks next_ms_edge = 0;  // virtual time: when the millisecond clock next moves
-    TimerClocks output_due = 0;    // virtual time: when a batch of frames is next complete
+    TimerClocks next_ms_edge = 0; // virtual time: when the millisecond clock next moves
+    TimerClocks output_due = 0;   // virtual time: when a batch of frames is next complete
     bool sound_made = false;
     bool powered = false;
     // Output.
     WavWriter wav;
     std::unique_ptr<AudioDevice> device;
-    bool device_asleep = false;  // closed while the program idles
+    bool device_asleep = false; // closed while the program idles
     bool device_lost_reported = false;
     std::vector<float> scratch;
     // Benchmarks: where to note the host time at which the first sound went to the device.
@@ -108,10 +108,11 @@ std::mutex wake_mutex;
 std::condition_variable wake_cv;
 std::uint64_t wake_count = 0;
 std::atomic<std::int64_t> last_device_ns{0};
-std::int64_t host_drive_ns = 0;  // host time up to which the stalled machine has been driven
+std::int64_t host_drive_ns = 0; // host time up to which the stalled machine has been driven
 
 std::int64_t host_ns() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(host_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               host_clock::now().time_since_epoch())
         .count();
 }
 
@@ -124,13 +125,13 @@ void deliver_interrupts() {
         board.pic.acknowledge(*irq);
         const auto vector = static_cast<std::uint8_t>(pic_first_vector + *irq);
         ++board.interrupts_taken[vector];
-        board.interrupts_enabled = false;  // the processor enters with IF clear
+        board.interrupts_enabled = false; // the processor enters with IF clear
         if (InterruptHandler handler = board.vectors[vector]) {
             handler();
         } else {
             board.pic.write(port_pic_command, pic_end_of_interrupt);
         }
-        board.interrupts_enabled = true;  // iret restores IF
+        board.interrupts_enabled = true; // iret restores IF
     }
 }
 
@@ -152,12 +153,16 @@ void output_frames_until(TimerClocks until, bool all = false) {
     const std::uint64_t first = board.steps->frames_read() - ready;
     // The steps lag by their latency; the file starts that much later, so it lines up with
     // the machine clock.
-    const std::size_t skip = first < BandLimitedSteps::latency_frames
-                                 ? static_cast<std::size_t>(BandLimitedSteps::latency_frames - first)
-                                 : 0;
+    const std::size_t skip =
+        first < BandLimitedSteps::latency_frames
+            ? static_cast<std::size_t>(BandLimitedSteps::latency_frames - first)
+            : 0;
     if (skip >= ready) return;
     if (board.wav.is_open()) board.wav.write(board.scratch.data() + skip, ready - skip);
-    if (board.capture) board.capture->insert(board.capture->end(), board.scratch.begin() + static_cast<std::ptrdiff_t>(skip), board.scratch.end());
+    if (board.capture)
+        board.capture->insert(board.capture->end(),
+                              board.scratch.begin() + static_cast<std::ptrdiff_t>(skip),
+                              board.scratch.end());
 }
 
 TimerClocks event_time() {
@@ -194,7 +199,8 @@ void drive_from_host_clock() {
     const std::int64_t now_ns = host_ns();
     BoardLock lock;
     if (!board.device_asleep) report_device_lost();
-    if (host_drive_ns == 0 || host_drive_ns < last_device_ns.load()) host_drive_ns = last_device_ns.load();
+    if (host_drive_ns == 0 || host_drive_ns < last_device_ns.load())
+        host_drive_ns = last_device_ns.load();
     const std::int64_t elapsed_ns = now_ns - host_drive_ns;
     host_drive_ns = now_ns;
     const auto clocks = static_cast<TimerClocks>(elapsed_ns) * timer_input_hz / 1'000'000'000u;
@@ -324,9 +330,15 @@ void machine_advance_to(TimerClocks until) {
     if (until > board.now) board.now = until;
 }
 
-const MachineConfig& machine_config() { return board.config; }
-bool machine_virtual_time() { return board.config.audio != AudioOut::device; }
-MachineHooks& machine_hooks() { return hooks; }
+const MachineConfig& machine_config() {
+    return board.config;
+}
+bool machine_virtual_time() {
+    return board.config.audio != AudioOut::device;
+}
+MachineHooks& machine_hooks() {
+    return hooks;
+}
 
 void machine_wake() {
     {
@@ -361,7 +373,8 @@ void machine_render_audio(float* out, std::size_t frames) {
                     timespec now{};
                     clock_gettime(CLOCK_REALTIME, &now);
                     std::fprintf(trace, "first_sound_ns %lld\n",
-                                 static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec);
+                                 static_cast<long long>(now.tv_sec) * 1'000'000'000LL +
+                                     now.tv_nsec);
                     std::fclose(trace);
                 }
             }
@@ -373,7 +386,8 @@ void machine_render_audio(float* out, std::size_t frames) {
         ++wake_count;
         wake_cv.notify_all();
         if (waiting && waits != not_waited_for && done < frames) {
-            if (!program_cv.wait_for(lock, program_answer_limit, [waits] { return program_waits != waits; }))
+            if (!program_cv.wait_for(lock, program_answer_limit,
+                                     [waits] { return program_waits != waits; }))
                 not_waited_for = program_waits;
         }
     }
@@ -395,7 +409,8 @@ MachineConfig config_from_environment(const char* program_name, bool display) {
             config.audio = AudioOut::wav;
             config.wav_path = value.substr(4);
         } else {
-            std::fprintf(stderr, "%s: MURML_AUDIO=%s is not device, wav:FILE or none; using device\n",
+            std::fprintf(stderr,
+                         "%s: MURML_AUDIO=%s is not device, wav:FILE or none; using device\n",
                          program_name, audio);
         }
     }
@@ -454,13 +469,16 @@ void pc_power_off() {
         if (board.steps && machine_virtual_time()) {
             output_frames_until(board.now, true);
             // Whatever the latency still holds, up to the machine's last instant.
-            const std::uint64_t end_frame = board.steps->frame_of(board.now) + BandLimitedSteps::latency_frames;
+            const std::uint64_t end_frame =
+                board.steps->frame_of(board.now) + BandLimitedSteps::latency_frames;
             if (end_frame > board.steps->frames_read()) {
                 const auto rest = static_cast<std::size_t>(end_frame - board.steps->frames_read());
                 board.scratch.resize(rest);
                 board.steps->read(board.scratch.data(), rest);
                 if (board.wav.is_open()) board.wav.write(board.scratch.data(), rest);
-                if (board.capture) board.capture->insert(board.capture->end(), board.scratch.begin(), board.scratch.end());
+                if (board.capture)
+                    board.capture->insert(board.capture->end(), board.scratch.begin(),
+                                          board.scratch.end());
             }
         }
         board.wav.close();
@@ -488,7 +506,8 @@ void halt() {
     if (machine_virtual_time()) {
         BoardLock lock;
         // The next event: a timer edge that can interrupt, or the next millisecond.
-        if (board.now >= board.next_ms_edge) board.next_ms_edge = clocks_from_ms(ms_from_clocks(board.now) + 1);
+        if (board.now >= board.next_ms_edge)
+            board.next_ms_edge = clocks_from_ms(ms_from_clocks(board.now) + 1);
         TimerClocks next = board.next_ms_edge;
         if (board.interrupts_enabled && !board.pic.masked(0) && board.pit.next_edge() < next)
             next = board.pit.next_edge();
@@ -508,10 +527,11 @@ void machine_idle_begin() {
         BoardLock lock;
         // Only when all is quiet: a second since the last sound, and no handler of the
         // program's on the timer.
-        if (board.now - board.last_sound < timer_input_hz || board.vectors[pic_first_vector] != &bios_timer_tick)
+        if (board.now - board.last_sound < timer_input_hz ||
+            board.vectors[pic_first_vector] != &bios_timer_tick)
             return;
     }
-    if (device_stalled()) return;  // a device that stopped answering is not closed
+    if (device_stalled()) return; // a device that stopped answering is not closed
     board.device->stop();
     board.device.reset();
     BoardLock lock;
@@ -583,7 +603,8 @@ void port_out(std::uint16_t port, std::uint8_t value) {
             deliver_interrupts();
             break;
         case port_speaker:
-            if (const int delta = board.speaker.write(value); delta != 0) on_speaker_change(when, delta);
+            if (const int delta = board.speaker.write(value); delta != 0)
+                on_speaker_change(when, delta);
             break;
         default:
             break;
@@ -644,10 +665,24 @@ void machine_power_off_for_test() {
     board.logging = false;
 }
 
-const std::vector<PortWrite>& port_log() { return board.port_log; }
-void clear_port_log() { board.port_log.clear(); }
-std::uint64_t interrupts_taken(std::uint8_t vector) { return board.interrupts_taken[vector]; }
-bool interrupts_are_enabled() { return board.interrupts_enabled; }
-std::uint8_t pic_mask_register() { return board.pic.read(port_pic_mask); }
-std::uint8_t pit_control_word() { return board.pit.control(); }
-std::uint16_t pit_divisor() { return board.pit.divisor(); }
+const std::vector<PortWrite>& port_log() {
+    return board.port_log;
+}
+void clear_port_log() {
+    board.port_log.clear();
+}
+std::uint64_t interrupts_taken(std::uint8_t vector) {
+    return board.interrupts_taken[vector];
+}
+bool interrupts_are_enabled() {
+    return board.interrupts_enabled;
+}
+std::uint8_t pic_mask_register() {
+    return board.pic.read(port_pic_mask);
+}
+std::uint8_t pit_control_word() {
+    return board.pit.control();
+}
+std::uint16_t pit_divisor() {
+    return board.pit.divisor();
+}

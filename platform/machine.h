@@ -21,9 +21,9 @@ bool machine_virtual_time();
 
 // Hooks for the other host devices.
 struct MachineHooks {
-    std::function<void()> before_wait;  // present the display before the program waits
-    std::function<bool()> key_waiting;  // input has arrived at the terminal, not yet in the buffer
-    std::function<void()> power_off;    // give the terminal back
+    std::function<void()> before_wait; // present the display before the program waits
+    std::function<bool()> key_waiting; // input has arrived at the terminal, not yet in the buffer
+    std::function<void()> power_off;   // give the terminal back
 };
 MachineHooks& machine_hooks();
 

@@ -52,13 +52,13 @@ void far_free(void* block);
 // ---- BIOS video (interrupt 0x10) ---------------------------------------------------------
 
 struct CursorState {
-    std::uint8_t row = 0;     // 0-based
-    std::uint8_t column = 0;  // 0-based
-    std::uint16_t shape = 0;  // high byte first scan line, low byte last; bit 13 hides it
+    std::uint8_t row = 0;    // 0-based
+    std::uint8_t column = 0; // 0-based
+    std::uint16_t shape = 0; // high byte first scan line, low byte last; bit 13 hides it
 };
-void bios_set_cursor_shape(std::uint16_t shape);                                   // AH = 1
-void bios_set_cursor_position(std::uint8_t page, std::uint8_t row, std::uint8_t column);  // AH = 2
-CursorState bios_get_cursor(std::uint8_t page);                                    // AH = 3
+void bios_set_cursor_shape(std::uint16_t shape);                                         // AH = 1
+void bios_set_cursor_position(std::uint8_t page, std::uint8_t row, std::uint8_t column); // AH = 2
+CursorState bios_get_cursor(std::uint8_t page);                                          // AH = 3
 
 // ---- BIOS keyboard (interrupt 0x16) ------------------------------------------------------
 
@@ -99,12 +99,12 @@ bool dos_key_waiting();
 void release_time_slice();
 
 struct DosTime {
-    std::uint8_t hour = 0;  // 0-23
+    std::uint8_t hour = 0; // 0-23
     std::uint8_t minute = 0;
     std::uint8_t second = 0;
     std::uint8_t hundredths = 0;
 };
-DosTime dos_get_time();  // service 0x2C, local time
+DosTime dos_get_time(); // service 0x2C, local time
 
 // The local calendar date and time (the C library's time and localtime).
 std::tm local_calendar_time();

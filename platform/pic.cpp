@@ -1,6 +1,8 @@
 #include "pic.h"
 
-void Pic::reset() { *this = Pic{}; }
+void Pic::reset() {
+    *this = Pic{};
+}
 
 void Pic::write(std::uint16_t port, std::uint8_t value) {
     if (port == port_pic_mask) {
@@ -16,12 +18,14 @@ void Pic::write(std::uint16_t port, std::uint8_t value) {
     }
 }
 
-std::uint8_t Pic::read(std::uint16_t port) const { return port == port_pic_mask ? mask_ : request_; }
+std::uint8_t Pic::read(std::uint16_t port) const {
+    return port == port_pic_mask ? mask_ : request_;
+}
 
 std::optional<std::uint8_t> Pic::deliverable() const {
     if ((request_ & ~mask_) == 0) return std::nullopt;
     for (std::uint8_t irq = 0; irq < 8; ++irq) {
-        if ((in_service_ >> irq) & 1u) return std::nullopt;  // same or higher priority busy
+        if ((in_service_ >> irq) & 1u) return std::nullopt; // same or higher priority busy
         if (((request_ & ~mask_) >> irq) & 1u) return irq;
     }
     return std::nullopt;

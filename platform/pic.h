@@ -33,7 +33,7 @@ class Pic {
     std::uint8_t in_service() const { return in_service_; }
 
   private:
-    std::uint8_t mask_ = 0xBC;  // IRQ 0, 1 and 6 open
+    std::uint8_t mask_ = 0xBC; // IRQ 0, 1 and 6 open
     std::uint8_t request_ = 0;
     std::uint8_t in_service_ = 0;
 };

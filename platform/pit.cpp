@@ -1,21 +1,27 @@
 #include "pit.h"
 
 namespace {
-constexpr std::uint8_t channel_of(std::uint8_t control) { return control >> 6; }
-constexpr std::uint8_t access_of(std::uint8_t control) { return (control >> 4) & 0x3; }
+constexpr std::uint8_t channel_of(std::uint8_t control) {
+    return control >> 6;
+}
+constexpr std::uint8_t access_of(std::uint8_t control) {
+    return (control >> 4) & 0x3;
+}
 constexpr std::uint8_t access_low_then_high = 0b11;
 constexpr std::uint8_t access_latch = 0b00;
 } // namespace
 
-void Pit::reset() { *this = Pit{}; }
+void Pit::reset() {
+    *this = Pit{};
+}
 
 void Pit::write(std::uint16_t port, std::uint8_t value, TimerClocks now) {
     if (port == port_pit_control) {
         if (channel_of(value) != 0) return;
-        if (access_of(value) == access_latch) return;  // counter latch: reads are not latched
+        if (access_of(value) == access_latch) return; // counter latch: reads are not latched
         control_ = value;
         want_high_byte_ = false;
-        next_edge_ = never;  // stopped until the new count is written
+        next_edge_ = never; // stopped until the new count is written
         return;
     }
     if (port != port_pit_channel0) return;
@@ -34,7 +40,8 @@ void Pit::write(std::uint16_t port, std::uint8_t value, TimerClocks now) {
 
 std::uint8_t Pit::read(std::uint16_t port, TimerClocks now) {
     if (port != port_pit_channel0) return 0xFF;
-    const std::uint32_t elapsed = next_edge_ == never ? 0 : static_cast<std::uint32_t>((now - loaded_at_) % period());
+    const std::uint32_t elapsed =
+        next_edge_ == never ? 0 : static_cast<std::uint32_t>((now - loaded_at_) % period());
     const auto count = static_cast<std::uint16_t>(period() - elapsed);
     read_high_byte_ = !read_high_byte_;
     return static_cast<std::uint8_t>(read_high_byte_ ? count & 0xFF : count >> 8);

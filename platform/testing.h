@@ -16,7 +16,8 @@ struct PortWrite {
 
 // A fresh machine in virtual time with no sound out; what the speaker makes is appended to
 // `capture` (48 kHz mono) when it is given. Port writes are logged.
-void machine_power_on_for_test(CpuClass cpu = CpuClass::host, std::vector<float>* capture = nullptr);
+void machine_power_on_for_test(CpuClass cpu = CpuClass::host,
+                               std::vector<float>* capture = nullptr);
 void machine_power_off_for_test();
 
 const std::vector<PortWrite>& port_log();

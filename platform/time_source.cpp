@@ -7,8 +7,12 @@ HostTimeSource host_time;
 TimeSource* current = &host_time;
 } // namespace
 
-TimeSource& time_source() { return *current; }
-void set_time_source(TimeSource* source) { current = source != nullptr ? source : &host_time; }
+TimeSource& time_source() {
+    return *current;
+}
+void set_time_source(TimeSource* source) {
+    current = source != nullptr ? source : &host_time;
+}
 
 std::tm HostTimeSource::local_now() {
     // The same clock as the one the waits for the next second use: time() reads a coarse

@@ -6,8 +6,8 @@
 class TimeSource {
   public:
     virtual ~TimeSource() = default;
-    virtual std::tm local_now() = 0;          // local calendar time, to the second
-    virtual int now_ms_within_second() = 0;   // 0-999
+    virtual std::tm local_now() = 0;        // local calendar time, to the second
+    virtual int now_ms_within_second() = 0; // 0-999
     virtual int hundredths() { return now_ms_within_second() / 10; }
 };
 

@@ -5,14 +5,15 @@
 
 namespace {
 std::uint8_t* cursor_of_page(std::uint8_t page) {
-    return far_pointer(bios_data_segment, static_cast<std::uint16_t>(bios_cursor_positions + 2 * (page & 7)));
+    return far_pointer(bios_data_segment,
+                       static_cast<std::uint16_t>(bios_cursor_positions + 2 * (page & 7)));
 }
 } // namespace
 
 void bios_set_cursor_shape(std::uint16_t shape) {
     std::uint8_t* mode = far_pointer(bios_data_segment, bios_cursor_mode);
-    mode[0] = static_cast<std::uint8_t>(shape & 0xFF);  // last scan line
-    mode[1] = static_cast<std::uint8_t>(shape >> 8);    // first scan line
+    mode[0] = static_cast<std::uint8_t>(shape & 0xFF); // last scan line
+    mode[1] = static_cast<std::uint8_t>(shape >> 8);   // first scan line
 }
 
 void bios_set_cursor_position(std::uint8_t page, std::uint8_t row, std::uint8_t column) {

@@ -22,5 +22,5 @@ class WavWriter {
     std::FILE* file_ = nullptr;
     std::uint32_t rate_hz_ = 0;
     std::uint64_t frames_ = 0;
-    std::vector<std::int16_t> samples_;  // little-endian, as the file holds them
+    std::vector<std::int16_t> samples_; // little-endian, as the file holds them
 };

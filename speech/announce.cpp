@@ -6,13 +6,16 @@
 #include "vocabulary.h"
 
 namespace {
-int two_digits(const char* text) { return (text[0] - '0') * 10 + (text[1] - '0'); }
+int two_digits(const char* text) {
+    return (text[0] - '0') * 10 + (text[1] - '0');
+}
 } // namespace
 
 void announce_time() {
     const DosTime now = dos_get_time();
     char text[9];
-    std::snprintf(text, sizeof text, "%02u:%02u:%02u", now.hour % 100u, now.minute % 100u, now.second % 100u);
+    std::snprintf(text, sizeof text, "%02u:%02u:%02u", now.hour % 100u, now.minute % 100u,
+                  now.second % 100u);
     int hour = two_digits(text);
     const int minute = two_digits(text + 3);
     bool afternoon = false;

@@ -16,7 +16,9 @@ namespace {
 
 constexpr char delimiters[] = " ,.!?";
 
-char lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char lower_ascii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // Equal, ignoring the case of the ASCII letters only.
 bool same_text(const char* a, const char* b) {
@@ -49,7 +51,8 @@ std::uint16_t read_number(const char* text) {
     bool negative = false;
     if (*text == '+' || *text == '-') negative = *text++ == '-';
     std::uint16_t value = 0;
-    for (; *text >= '0' && *text <= '9'; ++text) value = static_cast<std::uint16_t>(value * 10u + static_cast<unsigned>(*text - '0'));
+    for (; *text >= '0' && *text <= '9'; ++text)
+        value = static_cast<std::uint16_t>(value * 10u + static_cast<unsigned>(*text - '0'));
     return negative ? static_cast<std::uint16_t>(0u - value) : value;
 }
 
@@ -59,7 +62,8 @@ std::uint16_t timing_for_speed(std::int16_t speed) {
 }
 
 void set_speed(std::int16_t speed) {
-    if (static_cast<std::uint16_t>(speed) > static_cast<std::uint16_t>(slowest_speed)) speed = regular_speed;
+    if (static_cast<std::uint16_t>(speed) > static_cast<std::uint16_t>(slowest_speed))
+        speed = regular_speed;
     voice_speed = speed;
     timing_value = timing_for_speed(speed);
 }

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-extern std::int16_t voice_speed;     // 0 fastest, 7 regular, 20 slowest
-extern std::uint16_t timing_value;   // timer divisor (80286 on) or delay-loop count (8088)
+extern std::int16_t voice_speed;   // 0 fastest, 7 regular, 20 slowest
+extern std::uint16_t timing_value; // timer divisor (80286 on) or delay-loop count (8088)
 
 constexpr std::int16_t regular_speed = 7;
 constexpr std::int16_t slowest_speed = 20;

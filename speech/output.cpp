@@ -1,15 +1,21 @@
 #include "output.h"
 
-#include "startup.h"
 #include "interpreter.h"
+#include "startup.h"
 #include "vocabulary.h"
 
 InterruptHandler old_timer_vector = nullptr;
 
 namespace {
 
-void mask_timer_irq() { port_out(interrupt_mask_port, static_cast<std::uint8_t>(port_in(interrupt_mask_port) | timer_irq_mask)); }
-void unmask_timer_irq() { port_out(interrupt_mask_port, static_cast<std::uint8_t>(port_in(interrupt_mask_port) & ~timer_irq_mask)); }
+void mask_timer_irq() {
+    port_out(interrupt_mask_port,
+             static_cast<std::uint8_t>(port_in(interrupt_mask_port) | timer_irq_mask));
+}
+void unmask_timer_irq() {
+    port_out(interrupt_mask_port,
+             static_cast<std::uint8_t>(port_in(interrupt_mask_port) & ~timer_irq_mask));
+}
 
 void load_timer_divisor(std::uint16_t divisor) {
     port_out(timer_control_port, timer_channel0_mode2);
@@ -51,7 +57,7 @@ void play_bits_timed() {
     mask_timer_irq();
     dos_set_vector(timer_interrupt, old_timer_vector);
     disable_interrupts();
-    load_timer_divisor(0);  // 65,536: the standard 18.2 ticks a second
+    load_timer_divisor(0); // 65,536: the standard 18.2 ticks a second
     unmask_timer_irq();
     enable_interrupts();
 }

@@ -7,7 +7,9 @@
 std::int16_t video_mode = 0;
 std::int16_t cpu_is_at = 0;
 
-std::int16_t get_video_mode() { return *far_pointer(0x0040, 0x0049); }
+std::int16_t get_video_mode() {
+    return *far_pointer(0x0040, 0x0049);
+}
 
 std::int16_t test_cpu_class() {
     const std::uint16_t saved = read_flags();

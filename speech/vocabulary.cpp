@@ -8,20 +8,20 @@
 
 // ORDER VOCABULARY
 const TextLine word_table[recorded_words + 2] = {
-    {"oh"},    {"1"},     {"2"},      {"3"},     {"4"},     {"5"},     {"6"},      {"7"},
-    {"8"},     {"9"},     {"10"},     {"11"},    {"12"},    {"13"},    {"14"},     {"15"},
-    {"16"},    {"17"},    {"18"},     {"19"},    {"20"},    {"30"},    {"40"},     {"50"},
-    {"60"},    {"70"},    {"80"},     {"90"},    {"100"},   {"1000"},  {"am"},     {"pm"},
-    {"tin"},   {"a"},     {"about"},  {"after"}, {"and"},   {"any"},   {"are"},    {"as"},
-    {"at"},    {"away"},  {"back"},   {"be"},    {"buy"},   {"come"},  {"murm"},   {"do"},
-    {"down"},  {"eheheh"}, {"enter"}, {"ever"},  {"go"},    {"good"},  {"haha"},   {"have"},
-    {"he"},    {"hello"}, {"help"},   {"hey"},   {"his"},   {"hit"},   {"hmmm"},   {"i"},
-    {"if"},    {"in"},    {"is"},     {"it"},    {"key"},   {"left"},  {"maybe"},  {"me"},
-    {"my"},    {"never"}, {"no"},     {"not"},   {"now"},   {"of"},    {"ok"},     {"on"},
-    {"oops"},  {"or"},    {"out"},    {"quiet"}, {"repeat"}, {"right"}, {"say"},   {"so"},
-    {"talk"},  {"that"},  {"the"},    {"there"}, {"this"},  {"touch"}, {"up"},     {"was"},
-    {"we"},    {"were"},  {"what"},   {"who"},   {"will"},  {"with"},  {"wrong"},  {"yes"},
-    {"you"},   {"time"},  {""},
+    {"oh"},   {"1"},      {"2"},     {"3"},     {"4"},      {"5"},     {"6"},     {"7"},
+    {"8"},    {"9"},      {"10"},    {"11"},    {"12"},     {"13"},    {"14"},    {"15"},
+    {"16"},   {"17"},     {"18"},    {"19"},    {"20"},     {"30"},    {"40"},    {"50"},
+    {"60"},   {"70"},     {"80"},    {"90"},    {"100"},    {"1000"},  {"am"},    {"pm"},
+    {"tin"},  {"a"},      {"about"}, {"after"}, {"and"},    {"any"},   {"are"},   {"as"},
+    {"at"},   {"away"},   {"back"},  {"be"},    {"buy"},    {"come"},  {"murm"},  {"do"},
+    {"down"}, {"eheheh"}, {"enter"}, {"ever"},  {"go"},     {"good"},  {"haha"},  {"have"},
+    {"he"},   {"hello"},  {"help"},  {"hey"},   {"his"},    {"hit"},   {"hmmm"},  {"i"},
+    {"if"},   {"in"},     {"is"},    {"it"},    {"key"},    {"left"},  {"maybe"}, {"me"},
+    {"my"},   {"never"},  {"no"},    {"not"},   {"now"},    {"of"},    {"ok"},    {"on"},
+    {"oops"}, {"or"},     {"out"},   {"quiet"}, {"repeat"}, {"right"}, {"say"},   {"so"},
+    {"talk"}, {"that"},   {"the"},   {"there"}, {"this"},   {"touch"}, {"up"},    {"was"},
+    {"we"},   {"were"},   {"what"},  {"who"},   {"will"},   {"with"},  {"wrong"}, {"yes"},
+    {"you"},  {"time"},   {""},
 };
 
 std::uint8_t packed_buffer[packed_buffer_bytes];

@@ -16,7 +16,7 @@ constexpr std::uint16_t word_oh = 0;
 constexpr std::uint16_t word_am = 30;
 constexpr std::uint16_t word_pm = 31;
 constexpr std::uint16_t word_oops = 80;
-constexpr std::uint16_t word_time = 105;  // has no recording: the clock word
+constexpr std::uint16_t word_time = 105; // has no recording: the clock word
 
 // ORDER VOCABULARY: the names of the recordings, in the order they lie in sample_store,
 // then "time" and the empty record.
@@ -34,9 +34,9 @@ extern std::uint8_t packed_buffer[packed_buffer_bytes];
 extern std::uint8_t bit_buffer[bit_buffer_samples];
 
 // Shared with the timer interrupt handler that sends the samples.
-extern std::atomic<std::uint16_t> sample_count;  // samples of the current item
-extern std::atomic<std::int16_t> play_busy;      // 1 until every sample has been sent
-extern std::atomic<std::int16_t> play_index;     // the next sample to send
+extern std::atomic<std::uint16_t> sample_count; // samples of the current item
+extern std::atomic<std::int16_t> play_busy;     // 1 until every sample has been sent
+extern std::atomic<std::int16_t> play_index;    // the next sample to send
 
 // Plays word `index` (0..104) to its end; any higher index says "oops".
 void play_word(std::uint16_t index);

@@ -15,7 +15,8 @@ TEST(Pit, CountsEachPeriodFromTheLoadOfItsDivisor) {
         std::uint8_t low, high;
         std::uint32_t period;
     };
-    for (const Case c : {Case{128, 0, 128}, Case{0, 0, 65536}, Case{0xE8, 0x00, 232}, Case{1, 1, 257}}) {
+    for (const Case c :
+         {Case{128, 0, 128}, Case{0, 0, 65536}, Case{0xE8, 0x00, 232}, Case{1, 1, 257}}) {
         Pit pit;
         pit.reset();
         pit.write(port_pit_control, 0x34, 100);
@@ -34,7 +35,7 @@ TEST(Pit, PowersOnAtTheStandardTick) {
     pit.reset();
     EXPECT_EQ(pit.period(), 65536u);
     EXPECT_EQ(pit.next_edge(), 65536u);
-    pit.write(port_pit_control, 0xB6, 0);  // channel 2: the tone generator, not modelled
+    pit.write(port_pit_control, 0xB6, 0); // channel 2: the tone generator, not modelled
     EXPECT_EQ(pit.next_edge(), 65536u);
 }
 

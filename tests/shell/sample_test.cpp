@@ -8,8 +8,8 @@
 #include "shell.h"
 #include "shell_fixture.h"
 #include "spoken.h"
-#include "still_clock.h"
 #include "startup.h"
+#include "still_clock.h"
 #include "text_page.h"
 #include "vocabulary.h"
 
@@ -104,7 +104,8 @@ TEST_F(Sample, EndPicksTimeAndEnterAnnouncesTheClockWhileOtherNamesAreWords) {
     script.then({key::end, key::enter, key::home, key::down, key::enter, key::esc});
     const auto records = recorded_while([] { sample_screen(main_menu); });
     // 13:40 is "1" "40" "pm"; the second name of the list is "1".
-    EXPECT_EQ(records, (std::vector<Record>{word_record(1), word_record(22), word_record(31), word_record(1)}));
+    EXPECT_EQ(records, (std::vector<Record>{word_record(1), word_record(22), word_record(31),
+                                            word_record(1)}));
 }
 
 } // namespace

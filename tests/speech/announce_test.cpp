@@ -24,9 +24,10 @@ std::vector<Record> words(const std::vector<int>& indexes) {
 
 std::vector<TimeCase> time_cases() {
     std::vector<TimeCase> cases = {
-        {0, 0, {12, 30}},  {0, 7, {12, 0, 7, 30}},   {9, 15, {9, 15, 30}},   {10, 10, {10, 10, 30}},
-        {11, 59, {11, 23, 9, 30}}, {12, 0, {12, 31}}, {12, 5, {12, 0, 5, 31}}, {13, 40, {1, 22, 31}},
-        {23, 21, {11, 20, 1, 31}}, {1, 0, {1, 30}},   {23, 59, {11, 23, 9, 31}},
+        {0, 0, {12, 30}},        {0, 7, {12, 0, 7, 30}},    {9, 15, {9, 15, 30}},
+        {10, 10, {10, 10, 30}},  {11, 59, {11, 23, 9, 30}}, {12, 0, {12, 31}},
+        {12, 5, {12, 0, 5, 31}}, {13, 40, {1, 22, 31}},     {23, 21, {11, 20, 1, 31}},
+        {1, 0, {1, 30}},         {23, 59, {11, 23, 9, 31}},
     };
     // Every minute of the hour after noon: "oh" and a digit, one word to 19, then the tens
     // with a digit's word unless the digit is 0.
@@ -54,7 +55,8 @@ TEST_F(EngineTest, TheClockIsSpokenInTwelveHourForm) {
     for (const TimeCase& c : time_cases()) {
         FixedTime clock(c.hour, c.minute, 42);
         set_time_source(&clock);
-        EXPECT_EQ(recorded_while([] { speak_token("TIME"); }), words(c.words)) << c.hour << ':' << c.minute;
+        EXPECT_EQ(recorded_while([] { speak_token("TIME"); }), words(c.words))
+            << c.hour << ':' << c.minute;
     }
 }
 

@@ -5,7 +5,9 @@
 #include "testing.h"
 #include "time_source.h"
 
-void EngineTest::SetUp() { power_on(CpuClass::host); }
+void EngineTest::SetUp() {
+    power_on(CpuClass::host);
+}
 
 void EngineTest::TearDown() {
     machine_power_off_for_test();
@@ -19,7 +21,9 @@ void EngineTest::power_on(CpuClass cpu) {
     recording_on = 0;
 }
 
-std::tm FixedTime::local_now() { return now; }
+std::tm FixedTime::local_now() {
+    return now;
+}
 
 FixedTime::FixedTime(int hour, int minute, int second) {
     now.tm_year = 90;

@@ -5,8 +5,8 @@
 
 #include "engine_fixture.h"
 #include "interpreter.h"
-#include "pc.h"
 #include "keyboard.h"
+#include "pc.h"
 #include "spoken.h"
 #include "startup.h"
 #include "testing.h"
@@ -16,11 +16,13 @@ namespace {
 
 struct TokenCase {
     const char* token;
-    std::vector<Record> records;  // what speaking it records, in order
-    int speed_after;              // voice_speed afterwards (it starts at 7)
+    std::vector<Record> records; // what speaking it records, in order
+    int speed_after;             // voice_speed afterwards (it starts at 7)
 };
 
-std::ostream& operator<<(std::ostream& out, const TokenCase& c) { return out << '"' << c.token << '"'; }
+std::ostream& operator<<(std::ostream& out, const TokenCase& c) {
+    return out << '"' << c.token << '"';
+}
 
 class TokenTest : public EngineTest, public ::testing::WithParamInterface<TokenCase> {};
 
@@ -71,10 +73,11 @@ TEST_F(EngineTest, SetSpeedGivesTheDivisorOrTheLoopCount) {
     struct Case {
         std::int16_t speed;
         std::int16_t voice;
-        std::uint16_t divisor;  // 80286 and later
-        std::uint16_t loops;    // 8088
+        std::uint16_t divisor; // 80286 and later
+        std::uint16_t loops;   // 8088
     };
-    const Case cases[] = {{0, 0, 72, 1}, {7, 7, 128, 15}, {20, 20, 232, 41}, {21, 7, 128, 15}, {-1, 7, 128, 15}, {1, 1, 80, 3}};
+    const Case cases[] = {{0, 0, 72, 1},    {7, 7, 128, 15},  {20, 20, 232, 41},
+                          {21, 7, 128, 15}, {-1, 7, 128, 15}, {1, 1, 80, 3}};
     for (CpuClass cpu : {CpuClass::host, CpuClass::i8088}) {
         power_on(cpu);
         for (const Case& c : cases) {
@@ -99,8 +102,8 @@ TEST_F(EngineTest, SentencesSplitAtRunsOfDelimiters) {
               (std::vector<Record>{word_record(57), word_record(91)}));
     EXPECT_TRUE(recorded_while([] { speak_sentence(" ,.!? ,"); }).empty());
     EXPECT_EQ(recorded_while([] { speak_sentence("sp5 Go on  del10  sp7 hit"); }),
-              (std::vector<Record>{speed_record(5), word_record(52), word_record(79), pause_record(1000),
-                                   speed_record(7), word_record(61)}));
+              (std::vector<Record>{speed_record(5), word_record(52), word_record(79),
+                                   pause_record(1000), speed_record(7), word_record(61)}));
     // Tab belongs to the token.
     EXPECT_EQ(recorded_while([] { speak_sentence("hello\tthere"); }), std::vector<Record>{oops});
 }
@@ -112,7 +115,8 @@ TEST_F(EngineTest, SentenceIsLeftUnchangedAndCutAtItsLimit) {
     // Past 81 characters nothing more is read: the 82nd character on is never spoken.
     std::string long_sentence(78, ' ');
     long_sentence += "no yes";
-    EXPECT_EQ(recorded_while([&] { speak_sentence(long_sentence.c_str()); }), std::vector<Record>{word_record(74)});
+    EXPECT_EQ(recorded_while([&] { speak_sentence(long_sentence.c_str()); }),
+              std::vector<Record>{word_record(74)});
 }
 
 TEST_F(EngineTest, AKeyEndsEveryPauseAndStaysWaiting) {

@@ -13,7 +13,9 @@
 
 namespace {
 
-void dummy_handler() { port_out(0x20, 0x20); }
+void dummy_handler() {
+    port_out(0x20, 0x20);
+}
 
 std::vector<PortWrite> speaker_writes() {
     std::vector<PortWrite> writes;
@@ -25,12 +27,12 @@ std::vector<PortWrite> speaker_writes() {
 
 TEST_F(EngineTest, TimedPlaybackSendsEverySampleOnItsTickAndPutsTheMachineBack) {
     dos_set_vector(timer_interrupt, &dummy_handler);
-    set_speed(5);  // divisor 112
+    set_speed(5); // divisor 112
     clear_port_log();
     const std::uint64_t ticks_before = interrupts_taken(timer_interrupt);
     const TimerClocks start = machine_now();
 
-    play_word(67);  // "it": 127 bytes
+    play_word(67); // "it": 127 bytes
 
     const std::uint32_t n = 127 * 8;
     const auto writes = speaker_writes();
@@ -87,12 +89,14 @@ TEST_F(EngineTest, CountedPlaybackWaitsItsLoopAfterEachSample) {
         const auto writes = speaker_writes();
         ASSERT_EQ(writes.size(), 1016u);
         const std::uint32_t cycles = cycles_per_speaker_write + cycles_of_delay_loop(timing_value);
-        const double clocks = static_cast<double>(writes.back().clocks - writes.front().clocks) / 1015.0;
+        const double clocks =
+            static_cast<double>(writes.back().clocks - writes.front().clocks) / 1015.0;
         EXPECT_NEAR(clocks, cycles / 4.0, 0.5) << "speed " << speed;
         // No timer reprogramming on this class: the system tick goes on at 18.2 a second.
         EXPECT_EQ(pit_divisor(), 0);
         const TimerClocks span = writes.back().clocks - writes.front().clocks;
-        EXPECT_NEAR(static_cast<double>(interrupts_taken(timer_interrupt) - ticks_before), static_cast<double>(span) / 65536.0, 1.0);
+        EXPECT_NEAR(static_cast<double>(interrupts_taken(timer_interrupt) - ticks_before),
+                    static_cast<double>(span) / 65536.0, 1.0);
     }
 }
 

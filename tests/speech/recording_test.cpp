@@ -23,12 +23,15 @@ TEST_F(EngineTest, SavedSentencesAppendTheirRecordsInTheOrderSpoken) {
     };
     const Case cases[] = {
         {"sp5 haha sp4 haha sp3 haha sp1 haha sp0 haha haha",
-         {speed_record(5), haha, speed_record(4), haha, speed_record(3), haha, speed_record(1), haha,
-          speed_record(0), haha, haha}},
+         {speed_record(5), haha, speed_record(4), haha, speed_record(3), haha, speed_record(1),
+          haha, speed_record(0), haha, haha}},
         {"sp5 Go on  del10  sp7 hit sp6 the sp5 enter sp4 key",
-         {speed_record(5), word_record(52), word_record(79), pause_record(1000), speed_record(7), word_record(61),
-          speed_record(6), word_record(90), speed_record(5), word_record(50), speed_record(4), word_record(68)}},
-        {"sp del sp25 del101 nosuchfile", {speed_record(7), pause_record(500), speed_record(25), pause_record(100), word_record(80)}},
+         {speed_record(5), word_record(52), word_record(79), pause_record(1000), speed_record(7),
+          word_record(61), speed_record(6), word_record(90), speed_record(5), word_record(50),
+          speed_record(4), word_record(68)}},
+        {"sp del sp25 del101 nosuchfile",
+         {speed_record(7), pause_record(500), speed_record(25), pause_record(100),
+          word_record(80)}},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -42,8 +45,10 @@ TEST_F(EngineTest, RecordsAreLittleEndianAndSoundsHoldTheExactBytes) {
     TempDir dir;
     write_bytes("mine", {0x12, 0x34, 0x56});
     save_sentence("sp-1 del7 mine it");
-    const std::vector<std::uint8_t> it(sample_store + word_start[67], sample_store + word_end[67] + 1);
-    std::vector<std::uint8_t> expected = {0x00, 0x00, 0xFF, 0xFF, 0x01, 0x00, 0xBC, 0x02, 0x03, 0x00, 0x12, 0x34, 0x56, 0x7F, 0x00};
+    const std::vector<std::uint8_t> it(sample_store + word_start[67],
+                                       sample_store + word_end[67] + 1);
+    std::vector<std::uint8_t> expected = {0x00, 0x00, 0xFF, 0xFF, 0x01, 0x00, 0xBC, 0x02,
+                                          0x03, 0x00, 0x12, 0x34, 0x56, 0x7F, 0x00};
     expected.insert(expected.end(), it.begin(), it.end());
     EXPECT_EQ(read_bytes("test"), expected);
 }
@@ -55,7 +60,8 @@ TEST_F(EngineTest, TinySoundFilesGiveRecordsThatReadAsSounds) {
     write_bytes("zero", {0x40});
     save_sentence("none one zero");
     // Nothing heard, nothing recorded; one byte is held for a second byte at its last sample.
-    EXPECT_EQ(read_bytes("test"), (std::vector<std::uint8_t>{0x02, 0x00, 0x81, 0xFF, 0x02, 0x00, 0x40, 0x00}));
+    EXPECT_EQ(read_bytes("test"),
+              (std::vector<std::uint8_t>{0x02, 0x00, 0x81, 0xFF, 0x02, 0x00, 0x40, 0x00}));
 }
 
 TEST_F(EngineTest, SavingTwiceAppendsTwice) {
@@ -81,9 +87,10 @@ TEST_F(EngineTest, AnUnwritableRecordingFileLosesTheRecordsButNotTheSpeech) {
 
 TEST_F(EngineTest, AReadOnlyFolderRecordsNothingAndSpeaksAllTheSame) {
     TempDir dir;
-    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
-                                                 std::filesystem::perms::group_read | std::filesystem::perms::others_read |
-                                                 std::filesystem::perms::group_exec | std::filesystem::perms::others_exec);
+    std::filesystem::permissions(
+        dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
+                        std::filesystem::perms::group_read | std::filesystem::perms::others_read |
+                        std::filesystem::perms::group_exec | std::filesystem::perms::others_exec);
     // Root writes anywhere: speak as nobody for the while.
     const bool root = geteuid() == 0;
     if (root) {

@@ -46,8 +46,10 @@ TEST_F(EngineTest, WhatCannotBePlayedSaysOopsAtOnce) {
     std::filesystem::create_directory("folder");
     ASSERT_EQ(mkfifo("fifo", 0600), 0);
     const std::string long_name(100000, 'a');
-    for (const std::string name : {"big", "huge", "folder", "fifo", "missing", "/dev/zero", "/dev/null", "/dev/stdin", long_name.c_str()}) {
-        EXPECT_EQ(recorded_while([&] { speak_token(name.c_str()); }), std::vector<Record>{word_record(80)})
+    for (const std::string name : {"big", "huge", "folder", "fifo", "missing", "/dev/zero",
+                                   "/dev/null", "/dev/stdin", long_name.c_str()}) {
+        EXPECT_EQ(recorded_while([&] { speak_token(name.c_str()); }),
+                  std::vector<Record>{word_record(80)})
             << name.substr(0, 20);
     }
 }

@@ -21,7 +21,7 @@ TEST(ExpandBits, UnpacksMostSignificantBitFirst) {
                           {0xFF, {2, 2, 2, 2, 2, 2, 2, 2}}};
     for (const Case& c : cases) {
         packed_buffer[0] = c.packed;
-        packed_buffer[1] = 0x80;  // the mask starts again at bit 7 for the next byte
+        packed_buffer[1] = 0x80; // the mask starts again at bit 7 for the next byte
         sample_count = 16;
         expand_bits();
         EXPECT_EQ(std::memcmp(bit_buffer, c.samples, 8), 0) << int(c.packed);
@@ -57,7 +57,8 @@ TEST_F(EngineTest, PlayWordCopiesTheWholeWordAndSendsEightSamplesAByte) {
 
 TEST_F(EngineTest, IndexesPastTheVocabularySayOops) {
     for (std::uint16_t index : {std::uint16_t{105}, std::uint16_t{106}, std::uint16_t{65535}}) {
-        EXPECT_EQ(recorded_while([&] { play_word(index); }), std::vector<Record>{word_record(80)}) << index;
+        EXPECT_EQ(recorded_while([&] { play_word(index); }), std::vector<Record>{word_record(80)})
+            << index;
     }
 }
 

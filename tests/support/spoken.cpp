@@ -18,20 +18,29 @@ std::ostream& operator<<(std::ostream& out, const Record& record) {
     case Record::pause:
         return out << "pause " << record.value;
     case Record::sound:
-        if (record.value >= 0) return out << "word " << record.value << " \"" << word_table[record.value].text << '"';
+        if (record.value >= 0)
+            return out << "word " << record.value << " \"" << word_table[record.value].text << '"';
         return out << "sound of " << record.bytes.size() << " bytes";
     }
     return out;
 }
 
-Record speed_record(int speed) { return {Record::speed, speed, {}}; }
-Record pause_record(int pause_ms) { return {Record::pause, pause_ms, {}}; }
-Record word_record(int word) { return {Record::sound, word, {}}; }
+Record speed_record(int speed) {
+    return {Record::speed, speed, {}};
+}
+Record pause_record(int pause_ms) {
+    return {Record::pause, pause_ms, {}};
+}
+Record word_record(int word) {
+    return {Record::sound, word, {}};
+}
 
 int word_of(const std::vector<std::uint8_t>& bytes) {
     for (int word = 0; word < recorded_words; ++word) {
         const std::size_t length = static_cast<std::size_t>(word_end[word] - word_start[word] + 1);
-        if (length == bytes.size() && std::equal(bytes.begin(), bytes.end(), sample_store + word_start[word])) return word;
+        if (length == bytes.size() &&
+            std::equal(bytes.begin(), bytes.end(), sample_store + word_start[word]))
+            return word;
     }
     return -1;
 }
@@ -39,7 +48,9 @@ int word_of(const std::vector<std::uint8_t>& bytes) {
 std::vector<Record> parse_records(const std::vector<std::uint8_t>& bytes) {
     std::vector<Record> records;
     std::size_t at = 0;
-    auto word = [&](std::size_t offset) { return static_cast<unsigned>(bytes[offset] | bytes[offset + 1] << 8); };
+    auto word = [&](std::size_t offset) {
+        return static_cast<unsigned>(bytes[offset] | bytes[offset + 1] << 8);
+    };
     while (at < bytes.size()) {
         if (at + 2 > bytes.size()) {
             ADD_FAILURE() << "a record's first word is cut off at byte " << at;
@@ -52,7 +63,8 @@ std::vector<Record> parse_records(const std::vector<std::uint8_t>& bytes) {
                 break;
             }
             const unsigned value = word(at + 2);
-            records.push_back(first == 0 ? speed_record(static_cast<std::int16_t>(value)) : pause_record(static_cast<int>(value)));
+            records.push_back(first == 0 ? speed_record(static_cast<std::int16_t>(value))
+                                         : pause_record(static_cast<int>(value)));
             at += 4;
             continue;
         }
@@ -61,7 +73,8 @@ std::vector<Record> parse_records(const std::vector<std::uint8_t>& bytes) {
             break;
         }
         std::vector<std::uint8_t> samples(bytes.begin() + static_cast<std::ptrdiff_t>(at + 2),
-                                          bytes.begin() + static_cast<std::ptrdiff_t>(at + 2 + first));
+                                          bytes.begin() +
+                                              static_cast<std::ptrdiff_t>(at + 2 + first));
         records.push_back({Record::sound, word_of(samples), samples});
         at += 2 + first;
     }
@@ -75,10 +88,13 @@ std::vector<std::uint8_t> read_bytes(const std::filesystem::path& file) {
 
 void write_bytes(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(file, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
-std::vector<Record> read_records(const std::filesystem::path& file) { return parse_records(read_bytes(file)); }
+std::vector<Record> read_records(const std::filesystem::path& file) {
+    return parse_records(read_bytes(file));
+}
 
 TempDir::TempDir() : previous_(std::filesystem::current_path()) {
     std::string pattern = (std::filesystem::temp_directory_path() / "murml-test-XXXXXX").string();

@@ -11,10 +11,12 @@
 
 struct Record {
     enum Kind { speed, pause, sound } kind = sound;
-    int value = 0;  // the speed, the pause in ms, or the word index of a sound (-1: no word)
-    std::vector<std::uint8_t> bytes;  // a sound's samples
+    int value = 0; // the speed, the pause in ms, or the word index of a sound (-1: no word)
+    std::vector<std::uint8_t> bytes; // a sound's samples
 
-    bool operator==(const Record& other) const { return kind == other.kind && value == other.value; }
+    bool operator==(const Record& other) const {
+        return kind == other.kind && value == other.value;
+    }
 };
 std::ostream& operator<<(std::ostream& out, const Record& record);
 

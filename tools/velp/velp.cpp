@@ -32,10 +32,13 @@ void play(const VelpRecord& record) {
 bool play_recording(const char* name) {
     const FileHandle file = file_open_read(name);
     if (file == no_file) {
-        std::fprintf(stderr, "velp: %s: %s\n", name, errno == EINVAL ? "not a regular file" : std::strerror(errno));
+        std::fprintf(stderr, "velp: %s: %s\n", name,
+                     errno == EINVAL ? "not a regular file" : std::strerror(errno));
         return false;
     }
-    RecordingReader reader([file](std::uint8_t* buffer, std::uint32_t bytes) { return file_read(file, buffer, bytes); });
+    RecordingReader reader([file](std::uint8_t* buffer, std::uint32_t bytes) {
+        return file_read(file, buffer, bytes);
+    });
     VelpRecord record;
     for (;;) {
         switch (reader.next(record)) {
