@@ -33,7 +33,7 @@ done
 head -c 100 /dev/zero >unreadable
 chmod 000 unreadable
 chmod 777 "$work"
-if [ "$(id -u)" -eq 0 ] && setpriv --reuid=65534 --regid=65534 --clear-groups "$bin/murml" sp3 2>/dev/null; then
+if [ "$(id -u)" -eq 0 ] && setpriv --reuid=65534 --regid=65534 --clear-groups env MURML_AUDIO=none "$bin/murml" sp3 2>/dev/null; then
     setpriv --reuid=65534 --regid=65534 --clear-groups env MURML_AUDIO=wav:"$work/unreadable.wav" "$bin/murml" unreadable ||
         fail "unreadable: status $?"
     assert_near "$(wav_frames unreadable.wav)" "$(clocks_to_frames "$(word_clocks oops 128)")" 10 "unreadable"
