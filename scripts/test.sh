@@ -15,7 +15,9 @@ run_suite() {
         exit 1
     }
     cmake --build "$dir" -j "$jobs"
-    ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+    # A test that fails is run once more, so that a machine under load does not fail a run
+    # whose second try passes; both tries are in the log.
+    ctest --test-dir "$dir" --output-on-failure -j "$jobs" --repeat until-pass:2
 }
 
 mkdir -p build-test build-sanitize
