@@ -24,9 +24,16 @@ MURML_AUDIO=wav:velp.wav "$bin/velp" recording || fail "velp status $?"
 MURML_AUDIO=wav:murml.wav "$bin/murml" sp5 haha del10 it sp25 you || fail "murml status"
 cmp -s velp.wav murml.wav || fail "velp and murml did not sound the same"
 
-# Two files play in turn.
-MURML_AUDIO=wav:twice.wav "$bin/velp" recording recording || fail "two files"
-assert_near "$(wav_frames twice.wav)" $((2 * $(wav_frames velp.wav))) 60 "two files"
+# Two files play in turn, each from the regular speed: a speed left by the first is not the
+# second's.
+sound_record it >plain
+MURML_AUDIO=wav:twice.wav "$bin/velp" recording plain || fail "two files"
+MURML_AUDIO=wav:spoken_twice.wav "$bin/murml" sp5 haha del10 it sp25 you sp7 it
+cmp -s twice.wav spoken_twice.wav || fail "two files did not play in turn, each from speed 7"
+{ speed_record 3; sound_record it; } >slow
+MURML_AUDIO=wav:slow_then_plain.wav "$bin/velp" slow plain || fail "slow, plain"
+MURML_AUDIO=wav:spoken_slow.wav "$bin/murml" sp3 it sp7 it
+cmp -s slow_then_plain.wav spoken_slow.wav || fail "the second file kept the first's speed"
 
 # Damaged files: each plays what it can, then one line names the file and the offset.
 size=$(wc -c <recording)

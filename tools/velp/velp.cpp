@@ -36,6 +36,8 @@ bool play_recording(const char* name) {
                      errno == EINVAL ? "not a regular file" : std::strerror(errno));
         return false;
     }
+    // Every recording stands on its own: what one file left of the speed is not the next's.
+    set_speed(regular_speed);
     RecordingReader reader([file](std::uint8_t* buffer, std::uint32_t bytes) {
         return file_read(file, buffer, bytes);
     });
