@@ -7,7 +7,7 @@
 #include <string>
 
 constexpr std::uint32_t device_rate_hz = 48'000;
-constexpr int device_buffer_frames = 1024; // 21.3 ms a callback
+constexpr int device_buffer_frames = 2048;  // 42.7 ms a callback
 
 class AudioDevice {
   public:

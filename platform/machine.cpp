@@ -36,8 +36,8 @@ using host_clock = std::chrono::steady_clock;
 constexpr auto device_stall_limit = std::chrono::milliseconds(300);
 // How far the processor may run ahead of the device in a counted loop.
 constexpr TimerClocks cpu_lead_clocks = timer_input_hz / 50; // 20 ms
-// The device's buffers are run through in slices of this many frames (5.3 ms).
-constexpr std::size_t render_slice_frames = 256;
+// The device's buffers are run through in slices of this many frames (10.7 ms).
+constexpr std::size_t render_slice_frames = 512;
 // How long the device's thread waits for the program to answer an interrupt.
 constexpr auto program_answer_limit = std::chrono::microseconds(1500);
 // After the last change of the speaker, how much more the device is fed before it closes,
