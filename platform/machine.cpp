@@ -517,7 +517,7 @@ void halt() {
     }
     wake_device();
     if (hooks.key_waiting && hooks.key_waiting()) return;
-    wait_for_device(std::chrono::milliseconds(20));
+    wait_for_device(std::chrono::milliseconds(100));  // the device wakes it sooner
     drive_from_host_clock();
 }
 
