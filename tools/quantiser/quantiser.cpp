@@ -77,7 +77,7 @@ std::vector<float> emphasise(std::span<const float> samples, const Settings& set
         const double x = static_cast<double>(s);
         double y = x - settings.tilt * previous;
         previous = x;
-        y = low_pass.run(high_pass_2.run(high_pass.run(y)));
+        y = low_pass.run(high_pass_2.run(high_pass.run(y)) + settings.low_shelf * y);
         s = static_cast<float>(y);
     }
     return out;
@@ -134,7 +134,8 @@ std::vector<std::uint8_t> pack_bits(std::span<const std::uint8_t> bits) {
 
 const char* const option_usage =
     "[--method plain_sign|emphasis_sign|shaped] [--high-pass HZ] [--high-pass-order 2|4]\n"
-    "  [--low-pass HZ] [--tilt T] [--hysteresis H] [--feedback C] [--output-level L]";
+    "  [--low-shelf G]"
+    " [--low-pass HZ] [--tilt T] [--hysteresis H]\n  [--feedback C] [--output-level L]";
 
 // ORDER METHOD: the names of --method.
 constexpr const char* method_names[] = {"plain_sign", "emphasis_sign", "shaped"};
@@ -144,8 +145,8 @@ std::string describe(const Settings& settings) {
     std::ostringstream out;
     out << "--method " << method_names[static_cast<int>(settings.method)] << " --high-pass "
         << settings.high_pass_hz << " --high-pass-order " << settings.high_pass_order
-        << " --low-pass " << settings.low_pass_hz << " --tilt " << settings.tilt << " --hysteresis "
-        << settings.hysteresis;
+        << " --low-shelf " << settings.low_shelf << " --low-pass " << settings.low_pass_hz
+        << " --tilt " << settings.tilt << " --hysteresis " << settings.hysteresis;
     if (settings.method == Method::shaped)
         out << " --feedback " << settings.feedback << " --output-level " << settings.output_level;
     return out.str();
@@ -163,6 +164,7 @@ bool apply_option(const std::string& name, const std::string& value, Settings& s
     }
     double* const number = name == "--high-pass"         ? &settings.high_pass_hz
                            : name == "--high-pass-order" ? &settings.high_pass_order
+                           : name == "--low-shelf"       ? &settings.low_shelf
                            : name == "--low-pass"        ? &settings.low_pass_hz
                            : name == "--tilt"            ? &settings.tilt
                            : name == "--hysteresis"      ? &settings.hysteresis

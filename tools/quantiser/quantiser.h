@@ -29,9 +29,12 @@ struct Settings {
     Method method = Method::emphasis_sign;
     // Emphasis: high-pass corner (second order) and low-pass corner (second order); both 0
     // leave the band open. A first difference with `tilt` (0..1) is applied first.
-    double high_pass_hz = 600.0;
+    double high_pass_hz = 1'000.0;
     double high_pass_order = 2.0; // 2 or 4: one or two second-order sections
-    double low_pass_hz = 3'500.0;
+    // How much of the signal below the high-pass corner is kept, as a gain (a shelf rather
+    // than a cut): 0 cuts it at the filter's slope.
+    double low_shelf = 0.0;
+    double low_pass_hz = 3'000.0;
     double tilt = 0.0;
     // Hysteresis as a fraction of the emphasised signal's peak: the output flips only when the
     // signal crosses the opposite threshold.
