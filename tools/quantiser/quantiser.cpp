@@ -143,6 +143,7 @@ static_assert(std::size(method_names) == static_cast<std::size_t>(Method::shaped
 
 std::string describe(const Settings& settings) {
     std::ostringstream out;
+    out.precision(12);
     out << "--method " << method_names[static_cast<int>(settings.method)] << " --high-pass "
         << settings.high_pass_hz << " --high-pass-order " << settings.high_pass_order
         << " --low-shelf " << settings.low_shelf << " --low-pass " << settings.low_pass_hz
