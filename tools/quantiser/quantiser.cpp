@@ -50,6 +50,18 @@ Biquad make_pass(double corner_hz, double rate_hz, bool high) {
     return q;
 }
 
+// A first-order high-pass by the bilinear transform, as a section with b2 = a2 = 0.
+Biquad make_first_order_high_pass(double corner_hz, double rate_hz) {
+    const double k = std::tan(std::numbers::pi * corner_hz / rate_hz);
+    Biquad q;
+    q.b0 = 1.0 / (1.0 + k);
+    q.b1 = -q.b0;
+    q.b2 = 0.0;
+    q.a1 = (k - 1.0) / (k + 1.0);
+    q.a2 = 0.0;
+    return q;
+}
+
 float peak_of(std::span<const float> samples) {
     float peak = 0.0f;
     for (const float s : samples) peak = std::max(peak, std::fabs(s));
@@ -67,7 +79,10 @@ std::vector<float> emphasise(std::span<const float> samples, const Settings& set
     if (settings.method == Method::plain_sign) return out;
     const bool high = settings.high_pass_hz > 0.0;
     const bool low = settings.low_pass_hz > 0.0 && settings.low_pass_hz < speaker_rate_hz / 2.0;
-    Biquad high_pass = high ? make_pass(settings.high_pass_hz, speaker_rate_hz, true) : Biquad{};
+    Biquad high_pass = !high ? Biquad{}
+                       : settings.high_pass_order < 2.0
+                           ? make_first_order_high_pass(settings.high_pass_hz, speaker_rate_hz)
+                           : make_pass(settings.high_pass_hz, speaker_rate_hz, true);
     Biquad high_pass_2 = high && settings.high_pass_order > 2.0
                              ? make_pass(settings.high_pass_hz, speaker_rate_hz, true)
                              : Biquad{};
@@ -133,7 +148,7 @@ std::vector<std::uint8_t> pack_bits(std::span<const std::uint8_t> bits) {
 }
 
 const char* const option_usage =
-    "[--method plain_sign|emphasis_sign|shaped] [--high-pass HZ] [--high-pass-order 2|4]\n"
+    "[--method plain_sign|emphasis_sign|shaped] [--high-pass HZ] [--high-pass-order 1|2|4]\n"
     "  [--low-shelf G]"
     " [--low-pass HZ] [--tilt T] [--hysteresis H]\n  [--feedback C] [--output-level L]";
 
