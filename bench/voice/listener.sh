@@ -17,7 +17,6 @@ make_vocabulary() {
     local words=$1 voice=$2 out=$3
     mkdir -p "$out"
     : >"$out/words.dict"
-    local alternatives=()
     tail -n +2 "$words" | while IFS=, read -r index name kind text; do
         local token
         token=$(printf 'w%03d' "$index")

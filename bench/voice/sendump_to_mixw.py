@@ -9,11 +9,8 @@ import numpy
 
 def main(sendump_path, mixw_path):
     with open(sendump_path, "rb") as f:
-        fmt = "<I"  # the models that Debian ships are little-endian
-
-        def count():
-            nonlocal fmt
-            (n,) = struct.unpack(fmt, f.read(4))
+        def count():  # the models that Debian ships are little-endian
+            (n,) = struct.unpack("<I", f.read(4))
             return n
 
         def string():

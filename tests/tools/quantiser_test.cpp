@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -140,6 +141,27 @@ TEST(ApplyOption, SetsNamedSettingsAndRefusesBadValues) {
         EXPECT_THROW(quantiser::apply_option("--low-pass", bad, settings), std::invalid_argument)
             << bad;
     EXPECT_THROW(quantiser::apply_option("--method", "dither", settings), std::invalid_argument);
+}
+
+// What murml-voice records of its settings is what the options give back.
+TEST(ApplyOption, DescribedSettingsReadBackTheSame) {
+    Settings settings = quantiser::default_settings();
+    settings.method = Method::shaped;
+    settings.high_pass_hz = 1'234.5;
+    settings.low_shelf = 0.25;
+    settings.feedback = 0.75;
+    std::istringstream words(quantiser::describe(settings));
+    Settings read = quantiser::default_settings();
+    std::string name, value;
+    while (words >> name >> value) EXPECT_TRUE(quantiser::apply_option(name, value, read)) << name;
+    EXPECT_EQ(read.method, settings.method);
+    EXPECT_EQ(read.high_pass_hz, settings.high_pass_hz);
+    EXPECT_EQ(read.high_pass_order, settings.high_pass_order);
+    EXPECT_EQ(read.low_shelf, settings.low_shelf);
+    EXPECT_EQ(read.low_pass_hz, settings.low_pass_hz);
+    EXPECT_EQ(read.hysteresis, settings.hysteresis);
+    EXPECT_EQ(read.feedback, settings.feedback);
+    EXPECT_EQ(read.output_level, settings.output_level);
 }
 
 } // namespace

@@ -36,14 +36,21 @@ struct Failure : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-std::vector<float> read_mono(const std::string& path, double& rate_hz) {
+// Reads the first `seconds_limit` of `path`, mixed to mono; `total_frames` is the length of the
+// whole file.
+std::vector<float> read_mono(const std::string& path, double seconds_limit, double& rate_hz,
+                             sf_count_t& total_frames) {
     SF_INFO info{};
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
     if (file == nullptr) throw Failure("cannot read " + path + ": " + sf_strerror(nullptr));
+    rate_hz = info.samplerate;
+    total_frames = info.frames;
+    const auto frame_limit = static_cast<sf_count_t>(std::ceil(seconds_limit * rate_hz));
     std::vector<float> mono;
     std::vector<float> block(4096 * static_cast<std::size_t>(info.channels));
-    for (;;) {
-        const sf_count_t got = sf_readf_float(file, block.data(), 4096);
+    for (sf_count_t left = std::min(frame_limit, info.frames); left > 0;) {
+        const sf_count_t got = sf_readf_float(file, block.data(), std::min<sf_count_t>(4096, left));
+        left -= got;
         if (got <= 0) break;
         for (sf_count_t i = 0; i < got; ++i) {
             float sum = 0.0f;
@@ -56,7 +63,6 @@ std::vector<float> read_mono(const std::string& path, double& rate_hz) {
     sf_close(file);
     if (error != SF_ERR_NO_ERROR)
         throw Failure("cannot read " + path + ": " + sf_error_number(error));
-    rate_hz = info.samplerate;
     return mono;
 }
 
@@ -129,31 +135,37 @@ int main(int argc, char** argv) {
     const std::string& out = paths[1];
 
     try {
+        // Only the start of a long file is read: what --trim keeps, with a margin for the
+        // resampler's filter.
+        const double read_seconds =
+            static_cast<double>(max_samples) / quantiser::speaker_rate_hz + 0.1;
         double rate_hz = 0.0;
-        const std::vector<float> input = read_mono(in, rate_hz);
+        sf_count_t total_frames = 0;
+        const std::vector<float> input = read_mono(in, read_seconds, rate_hz, total_frames);
+        const double seconds = static_cast<double>(total_frames) / rate_hz;
+        const auto bytes =
+            static_cast<std::size_t>(std::ceil(seconds * quantiser::speaker_rate_hz / 8.0));
+        if (bytes > max_sound_file_bytes && !trim) {
+            char message[256];
+            std::snprintf(message, sizeof message,
+                          "%s would give %zu bytes (%.2f s); murml plays sound files of up "
+                          "to %zu bytes (%.2f s): pass --trim to keep only the start",
+                          in.c_str(), bytes, seconds, max_sound_file_bytes,
+                          static_cast<double>(max_samples) / quantiser::speaker_rate_hz);
+            throw Failure(message);
+        }
         std::vector<float> samples =
             quantiser::resample(input, rate_hz, quantiser::speaker_rate_hz);
-        float peak = 0.0f;
-        for (const float s : samples) peak = std::max(peak, std::fabs(s));
-        if (peak < silence_peak) throw Failure(in + " is silent: there is nothing to pack");
-        const std::size_t bytes = (samples.size() + 7) / 8;
-        if (bytes > max_sound_file_bytes) {
-            const double seconds = static_cast<double>(samples.size()) / quantiser::speaker_rate_hz;
-            if (!trim) {
-                char message[256];
-                std::snprintf(message, sizeof message,
-                              "%s would give %zu bytes (%.2f s); murml plays sound files of up "
-                              "to %zu bytes (%.2f s): pass --trim to keep only the start",
-                              in.c_str(), bytes, seconds, max_sound_file_bytes,
-                              static_cast<double>(max_samples) / quantiser::speaker_rate_hz);
-                throw Failure(message);
-            }
+        if (samples.size() > max_samples) {
             samples.resize(max_samples);
             const auto fade =
                 static_cast<std::size_t>(quantiser::speaker_rate_hz * trim_fade_ms / 1000.0);
             for (std::size_t i = 0; i < fade; ++i)
                 samples[samples.size() - 1 - i] *= static_cast<float>(i) / static_cast<float>(fade);
         }
+        float peak = 0.0f;
+        for (const float s : samples) peak = std::max(peak, std::fabs(s));
+        if (peak < silence_peak) throw Failure(in + " is silent: there is nothing to pack");
         write_replacing(out, quantiser::pack_bits(quantiser::quantise(samples, settings)));
     } catch (const std::exception& error) {
         std::cerr << "murml-pack: " << error.what() << '\n';

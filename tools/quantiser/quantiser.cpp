@@ -50,6 +50,18 @@ Biquad make_pass(double corner_hz, double rate_hz, bool high) {
     return q;
 }
 
+// A first-order high-pass by the bilinear transform, as a section with b2 = a2 = 0.
+Biquad make_first_order_high_pass(double corner_hz, double rate_hz) {
+    const double k = std::tan(std::numbers::pi * corner_hz / rate_hz);
+    Biquad q;
+    q.b0 = 1.0 / (1.0 + k);
+    q.b1 = -q.b0;
+    q.b2 = 0.0;
+    q.a1 = (k - 1.0) / (k + 1.0);
+    q.a2 = 0.0;
+    return q;
+}
+
 float peak_of(std::span<const float> samples) {
     float peak = 0.0f;
     for (const float s : samples) peak = std::max(peak, std::fabs(s));
@@ -67,7 +79,10 @@ std::vector<float> emphasise(std::span<const float> samples, const Settings& set
     if (settings.method == Method::plain_sign) return out;
     const bool high = settings.high_pass_hz > 0.0;
     const bool low = settings.low_pass_hz > 0.0 && settings.low_pass_hz < speaker_rate_hz / 2.0;
-    Biquad high_pass = high ? make_pass(settings.high_pass_hz, speaker_rate_hz, true) : Biquad{};
+    Biquad high_pass = !high ? Biquad{}
+                       : settings.high_pass_order < 2.0
+                           ? make_first_order_high_pass(settings.high_pass_hz, speaker_rate_hz)
+                           : make_pass(settings.high_pass_hz, speaker_rate_hz, true);
     Biquad high_pass_2 = high && settings.high_pass_order > 2.0
                              ? make_pass(settings.high_pass_hz, speaker_rate_hz, true)
                              : Biquad{};
@@ -77,7 +92,7 @@ std::vector<float> emphasise(std::span<const float> samples, const Settings& set
         const double x = static_cast<double>(s);
         double y = x - settings.tilt * previous;
         previous = x;
-        y = low_pass.run(high_pass_2.run(high_pass.run(y)));
+        y = low_pass.run(high_pass_2.run(high_pass.run(y)) + settings.low_shelf * y);
         s = static_cast<float>(y);
     }
     return out;
@@ -133,8 +148,9 @@ std::vector<std::uint8_t> pack_bits(std::span<const std::uint8_t> bits) {
 }
 
 const char* const option_usage =
-    "[--method plain_sign|emphasis_sign|shaped] [--high-pass HZ] [--high-pass-order 2|4]\n"
-    "  [--low-pass HZ] [--tilt T] [--hysteresis H] [--feedback C] [--output-level L]";
+    "[--method plain_sign|emphasis_sign|shaped] [--high-pass HZ] [--high-pass-order 1|2|4]\n"
+    "  [--low-shelf G]"
+    " [--low-pass HZ] [--tilt T] [--hysteresis H]\n  [--feedback C] [--output-level L]";
 
 // ORDER METHOD: the names of --method.
 constexpr const char* method_names[] = {"plain_sign", "emphasis_sign", "shaped"};
@@ -142,10 +158,11 @@ static_assert(std::size(method_names) == static_cast<std::size_t>(Method::shaped
 
 std::string describe(const Settings& settings) {
     std::ostringstream out;
+    out.precision(12);
     out << "--method " << method_names[static_cast<int>(settings.method)] << " --high-pass "
         << settings.high_pass_hz << " --high-pass-order " << settings.high_pass_order
-        << " --low-pass " << settings.low_pass_hz << " --tilt " << settings.tilt << " --hysteresis "
-        << settings.hysteresis;
+        << " --low-shelf " << settings.low_shelf << " --low-pass " << settings.low_pass_hz
+        << " --tilt " << settings.tilt << " --hysteresis " << settings.hysteresis;
     if (settings.method == Method::shaped)
         out << " --feedback " << settings.feedback << " --output-level " << settings.output_level;
     return out.str();
@@ -163,6 +180,7 @@ bool apply_option(const std::string& name, const std::string& value, Settings& s
     }
     double* const number = name == "--high-pass"         ? &settings.high_pass_hz
                            : name == "--high-pass-order" ? &settings.high_pass_order
+                           : name == "--low-shelf"       ? &settings.low_shelf
                            : name == "--low-pass"        ? &settings.low_pass_hz
                            : name == "--tilt"            ? &settings.tilt
                            : name == "--hysteresis"      ? &settings.hysteresis

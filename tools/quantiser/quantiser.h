@@ -1,11 +1,12 @@
 // One-bit quantisation of speech for the PC speaker, shared by the voice builder and
 // murml-pack, so that a user's sound goes through the same chain as the vocabulary.
 //
-// The chain at the speaker's sample rate: emphasis filter (the speech is differentiated and
-// band-limited before it is clipped, which keeps the zero crossings that carry the upper
-// formants), then a sign decision with hysteresis (a level below the hysteresis never flips the
-// speaker, so pauses stay quiet instead of turning into full-scale hiss), optionally with the
-// quantisation error fed back through a noise-shaping filter.
+// The chain at the speaker's sample rate: an emphasis filter, then a sign decision with
+// hysteresis, optionally with the quantisation error fed back (noise shaping). Clipping keeps
+// only the zero crossings, and in a vowel the strong first formant decides them all; emphasis
+// before the sign (a band of 1 to 3 kHz by default) lets the second and third formants, which
+// tell the words apart, decide them instead. The hysteresis keeps the speaker still wherever the
+// sound is far below its peak, so pauses stay quiet instead of turning into full-scale hiss.
 #pragma once
 
 #include <cstdint>
@@ -27,11 +28,14 @@ enum class Method : std::uint8_t {
 
 struct Settings {
     Method method = Method::emphasis_sign;
-    // Emphasis: high-pass corner (second order) and low-pass corner (second order); both 0
-    // leave the band open. A first difference with `tilt` (0..1) is applied first.
-    double high_pass_hz = 600.0;
-    double high_pass_order = 2.0; // 2 or 4: one or two second-order sections
-    double low_pass_hz = 3'500.0;
+    // Emphasis: a high-pass at high_pass_hz and a second-order low-pass at low_pass_hz; a
+    // corner of 0 leaves that side open. A first difference with `tilt` (0..1) comes first.
+    double high_pass_hz = 1'000.0;
+    double high_pass_order = 2.0; // 1, 2 or 4: a first-order, or one or two second-order sections
+    // How much of the signal below the high-pass corner is kept, as a gain (a shelf rather
+    // than a cut): 0 cuts it at the filter's slope.
+    double low_shelf = 0.0;
+    double low_pass_hz = 3'000.0;
     double tilt = 0.0;
     // Hysteresis as a fraction of the emphasised signal's peak: the output flips only when the
     // signal crosses the opposite threshold.

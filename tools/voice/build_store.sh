@@ -30,7 +30,7 @@ cmake -S "$root" -B "$build" -DMURML_VOICE_BUILDER=ON -DMURML_TESTS=OFF >/dev/nu
 cmake --build "$build" --target murml-voice -j4 >/dev/null
 "$build/bin/murml-voice" "${quantiser_args[@]}" "$here/words.csv" "$work/recordings" "$root/data" \
     >"$work/report.txt"
-head -1 "$work/report.txt"
+head -2 "$work/report.txt"
 
 version() { dpkg-query -W -f='${Version}' "$1"; }
 {
@@ -44,9 +44,9 @@ version() { dpkg-query -W -f='${Version}' "$1"; }
     echo "trim: leading and trailing frames 40 dB below the loudest, 15 ms kept"
     echo "time stretch: librubberband $(version librubberband-dev), offline, finer engine, formants kept"
     echo "resampler: libsoxr $(version libsoxr-dev), very high quality, to 1193182/128 Hz"
-    echo "quantiser: ${quantiser_args[*]}"
+    grep '^quantiser:' "$work/report.txt"
     echo "sample_store.bin sha256: $(sha256sum "$root/data/sample_store.bin" | cut -d' ' -f1)"
     echo
     echo "# natural length -> stored length, bytes"
-    cat "$work/report.txt"
+    grep -v '^quantiser:' "$work/report.txt"
 } >"$root/data/voice.txt"

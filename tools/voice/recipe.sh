@@ -3,4 +3,6 @@
 # data/README.md).
 engine=rms  # one of flite's voices, or espeak-ng
 rate=0.92   # flite's duration_stretch; for espeak-ng, words a minute
-quantiser_args=(--method emphasis_sign --high-pass 1000 --low-pass 3000 --tilt 0 --hysteresis 0.01)
+# Options to murml-voice on top of murml_quantiser's defaults. None: the vocabulary is made
+# with the defaults, which murml-pack uses too, so that users' sounds match the words.
+quantiser_args=()

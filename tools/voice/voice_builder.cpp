@@ -35,7 +35,7 @@ constexpr int store_bytes = 54'310;
 constexpr int shortest_bytes = 127;
 constexpr int longest_bytes = 1'362;
 
-// Words whose length the layout fixes, and the last byte of each run of words between them.
+// Words whose place the layout fixes; the words between two of them share the bytes between.
 struct FixedWord {
     int index;
     int start;
