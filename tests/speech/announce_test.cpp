@@ -6,7 +6,7 @@
 #include "engine_fixture.h"
 #include "interpreter.h"
 #include "spoken.h"
-#include "time_source.h"
+#include "still_clock.h"
 
 namespace {
 
@@ -53,16 +53,14 @@ std::vector<TimeCase> time_cases() {
 
 TEST_F(EngineTest, TheClockIsSpokenInTwelveHourForm) {
     for (const TimeCase& c : time_cases()) {
-        FixedTime clock(c.hour, c.minute, 42);
-        set_time_source(&clock);
+        StillClock clock(1990, 1, 2, 2, c.hour, c.minute, 42);
         EXPECT_EQ(recorded_while([] { speak_token("TIME"); }), words(c.words))
             << c.hour << ':' << c.minute;
     }
 }
 
 TEST_F(EngineTest, EachClockWordReadsTheClockAfresh) {
-    FixedTime clock(9, 15);
-    set_time_source(&clock);
+    StillClock clock(1990, 1, 2, 2, 9, 15, 0);
     const auto records = recorded_while([&] {
         speak_token("time");
         clock.now.tm_hour = 21;
@@ -73,8 +71,7 @@ TEST_F(EngineTest, EachClockWordReadsTheClockAfresh) {
 }
 
 TEST_F(EngineTest, TimeToGoAnnouncesThenSaysOopsThenGo) {
-    FixedTime clock(12, 0);
-    set_time_source(&clock);
+    StillClock clock(1990, 1, 2, 2, 12, 0, 0);
     EXPECT_EQ(recorded_while([] { speak_sentence("time to go"); }), words({12, 31, 80, 52}));
 }
 

@@ -3,7 +3,6 @@
 #include "recording.h"
 #include "startup.h"
 #include "testing.h"
-#include "time_source.h"
 
 void EngineTest::SetUp() {
     power_on(CpuClass::host);
@@ -11,7 +10,6 @@ void EngineTest::SetUp() {
 
 void EngineTest::TearDown() {
     machine_power_off_for_test();
-    set_time_source(nullptr);
     recording_on = 0;
 }
 
@@ -19,18 +17,4 @@ void EngineTest::power_on(CpuClass cpu) {
     machine_power_on_for_test(cpu);
     startup();
     recording_on = 0;
-}
-
-std::tm FixedTime::local_now() {
-    return now;
-}
-
-FixedTime::FixedTime(int hour, int minute, int second) {
-    now.tm_year = 90;
-    now.tm_mon = 0;
-    now.tm_mday = 2;
-    now.tm_wday = 2;
-    now.tm_hour = hour;
-    now.tm_min = minute;
-    now.tm_sec = second;
 }
