@@ -295,7 +295,11 @@ void power_on_board(const MachineConfig& config, std::vector<float>* capture) {
     board.port_log.clear();
     board.interrupts_taken.fill(0);
     board.capture = capture;
-    memory.fill(0);
+    // The first megabyte starts zeroed; only a machine powered on again needs it cleared,
+    // which spares the first start touching every page of it.
+    static bool powered_before = false;
+    if (powered_before) memory.fill(0);
+    powered_before = true;
     bios_data_reset();
     last_device_ns = host_ns();
     host_drive_ns = 0;
