@@ -1,12 +1,14 @@
 #include "quantiser.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <iterator>
 #include <numbers>
-#include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include <soxr.h>
 
@@ -157,17 +159,34 @@ const char* const option_usage =
 constexpr const char* method_names[] = {"plain_sign", "emphasis_sign", "shaped"};
 static_assert(std::size(method_names) == static_cast<std::size_t>(Method::shaped) + 1);
 
+namespace {
+
+// The shortest text that reads back as exactly `value`, so that a described store can be
+// made again byte for byte.
+std::string exact(double value) {
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    return std::string(text, end);
+}
+
+} // namespace
+
 std::string describe(const Settings& settings) {
-    std::ostringstream out;
-    out.precision(12);
-    out << "--method " << method_names[static_cast<int>(settings.method)] << " --high-pass "
-        << settings.high_pass_hz << " --high-pass-order " << settings.high_pass_order
-        << " --high-pass-q " << settings.high_pass_q << " --low-shelf " << settings.low_shelf
-        << " --low-pass " << settings.low_pass_hz << " --tilt " << settings.tilt << " --hysteresis "
-        << settings.hysteresis;
-    if (settings.method == Method::shaped)
-        out << " --feedback " << settings.feedback << " --output-level " << settings.output_level;
-    return out.str();
+    std::string out = std::string("--method ") + method_names[static_cast<int>(settings.method)];
+    const std::pair<const char*, double> numbers[] = {
+        {"--high-pass", settings.high_pass_hz},    {"--high-pass-order", settings.high_pass_order},
+        {"--high-pass-q", settings.high_pass_q},   {"--low-shelf", settings.low_shelf},
+        {"--low-pass", settings.low_pass_hz},      {"--tilt", settings.tilt},
+        {"--hysteresis", settings.hysteresis},     {"--feedback", settings.feedback},
+        {"--output-level", settings.output_level},
+    };
+    for (const auto& [name, value] : numbers) {
+        const bool shaping =
+            std::string_view(name) == "--feedback" || std::string_view(name) == "--output-level";
+        if (shaping && settings.method != Method::shaped) continue;
+        out += std::string(" ") + name + " " + exact(value);
+    }
+    return out;
 }
 
 bool apply_option(const std::string& name, const std::string& value, Settings& settings) {
