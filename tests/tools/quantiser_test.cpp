@@ -148,6 +148,7 @@ TEST(ApplyOption, DescribedSettingsReadBackTheSame) {
     Settings settings = quantiser::default_settings();
     settings.method = Method::shaped;
     settings.high_pass_hz = 1'234.5;
+    settings.high_pass_q = 1.0 / 3.0;
     settings.low_shelf = 0.25;
     settings.feedback = 0.75;
     std::istringstream words(quantiser::describe(settings));
@@ -157,6 +158,7 @@ TEST(ApplyOption, DescribedSettingsReadBackTheSame) {
     EXPECT_EQ(read.method, settings.method);
     EXPECT_EQ(read.high_pass_hz, settings.high_pass_hz);
     EXPECT_EQ(read.high_pass_order, settings.high_pass_order);
+    EXPECT_EQ(read.high_pass_q, settings.high_pass_q);
     EXPECT_EQ(read.low_shelf, settings.low_shelf);
     EXPECT_EQ(read.low_pass_hz, settings.low_pass_hz);
     EXPECT_EQ(read.hysteresis, settings.hysteresis);

@@ -1,12 +1,14 @@
 #include "quantiser.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <iterator>
 #include <numbers>
-#include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include <soxr.h>
 
@@ -31,9 +33,9 @@ struct Biquad {
 
 constexpr double butterworth_q = std::numbers::sqrt2 / 2.0;
 
-Biquad make_pass(double corner_hz, double rate_hz, bool high) {
+Biquad make_pass(double corner_hz, double rate_hz, bool high, double quality = butterworth_q) {
     const double w0 = 2.0 * std::numbers::pi * corner_hz / rate_hz;
-    const double alpha = std::sin(w0) / (2.0 * butterworth_q);
+    const double alpha = std::sin(w0) / (2.0 * quality);
     const double cos_w0 = std::cos(w0);
     const double a0 = 1.0 + alpha;
     Biquad q;
@@ -79,10 +81,11 @@ std::vector<float> emphasise(std::span<const float> samples, const Settings& set
     if (settings.method == Method::plain_sign) return out;
     const bool high = settings.high_pass_hz > 0.0;
     const bool low = settings.low_pass_hz > 0.0 && settings.low_pass_hz < speaker_rate_hz / 2.0;
-    Biquad high_pass = !high ? Biquad{}
-                       : settings.high_pass_order < 2.0
-                           ? make_first_order_high_pass(settings.high_pass_hz, speaker_rate_hz)
-                           : make_pass(settings.high_pass_hz, speaker_rate_hz, true);
+    Biquad high_pass =
+        !high ? Biquad{}
+        : settings.high_pass_order < 2.0
+            ? make_first_order_high_pass(settings.high_pass_hz, speaker_rate_hz)
+            : make_pass(settings.high_pass_hz, speaker_rate_hz, true, settings.high_pass_q);
     Biquad high_pass_2 = high && settings.high_pass_order > 2.0
                              ? make_pass(settings.high_pass_hz, speaker_rate_hz, true)
                              : Biquad{};
@@ -149,23 +152,41 @@ std::vector<std::uint8_t> pack_bits(std::span<const std::uint8_t> bits) {
 
 const char* const option_usage =
     "[--method plain_sign|emphasis_sign|shaped] [--high-pass HZ] [--high-pass-order 1|2|4]\n"
-    "  [--low-shelf G]"
+    "  [--high-pass-q Q] [--low-shelf G]"
     " [--low-pass HZ] [--tilt T] [--hysteresis H]\n  [--feedback C] [--output-level L]";
 
 // ORDER METHOD: the names of --method.
 constexpr const char* method_names[] = {"plain_sign", "emphasis_sign", "shaped"};
 static_assert(std::size(method_names) == static_cast<std::size_t>(Method::shaped) + 1);
 
+namespace {
+
+// The shortest text that reads back as exactly `value`, so that a described store can be
+// made again byte for byte.
+std::string exact(double value) {
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    return std::string(text, end);
+}
+
+} // namespace
+
 std::string describe(const Settings& settings) {
-    std::ostringstream out;
-    out.precision(12);
-    out << "--method " << method_names[static_cast<int>(settings.method)] << " --high-pass "
-        << settings.high_pass_hz << " --high-pass-order " << settings.high_pass_order
-        << " --low-shelf " << settings.low_shelf << " --low-pass " << settings.low_pass_hz
-        << " --tilt " << settings.tilt << " --hysteresis " << settings.hysteresis;
-    if (settings.method == Method::shaped)
-        out << " --feedback " << settings.feedback << " --output-level " << settings.output_level;
-    return out.str();
+    std::string out = std::string("--method ") + method_names[static_cast<int>(settings.method)];
+    const std::pair<const char*, double> numbers[] = {
+        {"--high-pass", settings.high_pass_hz},    {"--high-pass-order", settings.high_pass_order},
+        {"--high-pass-q", settings.high_pass_q},   {"--low-shelf", settings.low_shelf},
+        {"--low-pass", settings.low_pass_hz},      {"--tilt", settings.tilt},
+        {"--hysteresis", settings.hysteresis},     {"--feedback", settings.feedback},
+        {"--output-level", settings.output_level},
+    };
+    for (const auto& [name, value] : numbers) {
+        const bool shaping =
+            std::string_view(name) == "--feedback" || std::string_view(name) == "--output-level";
+        if (shaping && settings.method != Method::shaped) continue;
+        out += std::string(" ") + name + " " + exact(value);
+    }
+    return out;
 }
 
 bool apply_option(const std::string& name, const std::string& value, Settings& settings) {
@@ -180,6 +201,7 @@ bool apply_option(const std::string& name, const std::string& value, Settings& s
     }
     double* const number = name == "--high-pass"         ? &settings.high_pass_hz
                            : name == "--high-pass-order" ? &settings.high_pass_order
+                           : name == "--high-pass-q"     ? &settings.high_pass_q
                            : name == "--low-shelf"       ? &settings.low_shelf
                            : name == "--low-pass"        ? &settings.low_pass_hz
                            : name == "--tilt"            ? &settings.tilt

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <numbers>
 #include <span>
 #include <string>
 #include <vector>
@@ -32,6 +33,7 @@ struct Settings {
     // corner of 0 leaves that side open. A first difference with `tilt` (0..1) comes first.
     double high_pass_hz = 1'000.0;
     double high_pass_order = 2.0; // 1, 2 or 4: a first-order, or one or two second-order sections
+    double high_pass_q = std::numbers::sqrt2 / 2.0; // of the first section; Butterworth
     // How much of the signal below the high-pass corner is kept, as a gain (a shelf rather
     // than a cut): 0 cuts it at the filter's slope.
     double low_shelf = 0.0;
