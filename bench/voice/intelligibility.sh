@@ -33,6 +33,7 @@ flite_voice=$engine
 
 packages=(flite sox pocketsphinx pocketsphinx-en-us sphinxtrain sphinxbase-utils python3-numpy
     python3-scipy cmake g++ pkg-config librubberband-dev libsoxr-dev libsndfile1-dev)
+[[ $engine == espeak-ng ]] && packages+=(espeak-ng)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")

@@ -12,7 +12,8 @@ build=${1:-$root/build-voice}
 
 source "$here/recipe.sh"
 
-packages=(flite espeak-ng cmake g++ pkg-config librubberband-dev libsoxr-dev libsndfile1-dev)
+packages=(flite cmake g++ pkg-config librubberband-dev libsoxr-dev libsndfile1-dev)
+[[ $engine == espeak-ng ]] && packages+=(espeak-ng)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
