@@ -38,6 +38,23 @@ tmux send-keys -t "$session" BSpace
 type_line "stty -a | tr ' ' '\n' | grep -E '^-?(echo|icanon)\$' | tr '\n' ' '; echo"
 wait_for '^icanon echo$'
 
+# Ctrl+C, and a stop and a continue, in the middle of a pause: echo and line editing are
+# back each time.
+type_line "clear; SDL_AUDIODRIVER=dummy $bin/murml del100 del100"
+sleep 0.5
+tmux send-keys -t "$session" C-c
+sleep 0.3
+type_line "stty -a | tr ' ' '\n' | grep -E '^-?(echo|icanon)\$' | tr '\n' ' '; echo after-interrupt"
+wait_for '^icanon echo after-interrupt$'
+type_line "clear; SDL_AUDIODRIVER=dummy $bin/murml del100 del100"
+sleep 0.5
+tmux send-keys -t "$session" C-z
+wait_for 'Stopped'
+type_line "stty -a | tr ' ' '\n' | grep -E '^-?(echo|icanon)\$' | tr '\n' ' '; echo while-stopped"
+wait_for '^icanon echo while-stopped$'
+type_line "kill %1; wait; clear"
+sleep 0.3
+
 # In the background, with tostop set, it is never stopped for the terminal.
 type_line "stty tostop; SDL_AUDIODRIVER=dummy $bin/murml hello del5 & wait \$!; echo bg=\$?"
 wait_for 'bg=0'
