@@ -1,9 +1,12 @@
 # Helpers for end-to-end tests that listen to what the programs write to a WAV file.
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+# A plain fail, unless a harness sourced before (the terminal's) has one that tells more.
+if ! declare -F fail >/dev/null; then
+    fail() {
+        echo "FAIL: $*" >&2
+        exit 1
+    }
+fi
 
 # Frames of a WAV file.
 wav_frames() { soxi -s "$1"; }
