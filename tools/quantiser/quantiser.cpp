@@ -12,6 +12,8 @@
 
 #include <soxr.h>
 
+#include "spectral_match.h"
+
 namespace quantiser {
 namespace {
 
@@ -137,6 +139,12 @@ std::vector<std::uint8_t> quantise(std::span<const float> samples, const Setting
         if (x < -threshold) bit = 0;
         bits[i] = bit;
     }
+    if (settings.method == Method::matched && peak > 0.0)
+        refine_bits(samples, bits,
+                    {.passes = static_cast<int>(settings.passes),
+                     .floor_db = settings.floor_db,
+                     .short_frames = settings.short_frames,
+                     .flip_cost = settings.flip_cost});
     return bits;
 }
 
@@ -151,13 +159,13 @@ std::vector<std::uint8_t> pack_bits(std::span<const std::uint8_t> bits) {
 }
 
 const char* const option_usage =
-    "[--method plain_sign|emphasis_sign|shaped] [--high-pass HZ] [--high-pass-order 1|2|4]\n"
+    "[--method plain_sign|emphasis_sign|shaped|matched] [--high-pass HZ] [--high-pass-order 1|2|4]\n"
     "  [--high-pass-q Q] [--low-shelf G]"
-    " [--low-pass HZ] [--tilt T] [--hysteresis H]\n  [--feedback C] [--output-level L]";
+    " [--low-pass HZ] [--tilt T] [--hysteresis H]\n  [--feedback C] [--output-level L] [--passes N] [--floor-db DB]\n  [--short-frames W] [--flip-cost C]";
 
 // ORDER METHOD: the names of --method.
-constexpr const char* method_names[] = {"plain_sign", "emphasis_sign", "shaped"};
-static_assert(std::size(method_names) == static_cast<std::size_t>(Method::shaped) + 1);
+constexpr const char* method_names[] = {"plain_sign", "emphasis_sign", "shaped", "matched"};
+static_assert(std::size(method_names) == static_cast<std::size_t>(Method::matched) + 1);
 
 namespace {
 
@@ -178,12 +186,18 @@ std::string describe(const Settings& settings) {
         {"--high-pass-q", settings.high_pass_q},   {"--low-shelf", settings.low_shelf},
         {"--low-pass", settings.low_pass_hz},      {"--tilt", settings.tilt},
         {"--hysteresis", settings.hysteresis},     {"--feedback", settings.feedback},
-        {"--output-level", settings.output_level},
+        {"--output-level", settings.output_level}, {"--passes", settings.passes},
+        {"--floor-db", settings.floor_db},         {"--short-frames", settings.short_frames},
+        {"--flip-cost", settings.flip_cost},
     };
     for (const auto& [name, value] : numbers) {
         const bool shaping =
             std::string_view(name) == "--feedback" || std::string_view(name) == "--output-level";
+        const bool matching =
+            std::string_view(name) == "--passes" || std::string_view(name) == "--floor-db" ||
+            std::string_view(name) == "--short-frames" || std::string_view(name) == "--flip-cost";
         if (shaping && settings.method != Method::shaped) continue;
+        if (matching && settings.method != Method::matched) continue;
         out += std::string(" ") + name + " " + exact(value);
     }
     return out;
@@ -208,6 +222,10 @@ bool apply_option(const std::string& name, const std::string& value, Settings& s
                            : name == "--hysteresis"      ? &settings.hysteresis
                            : name == "--feedback"        ? &settings.feedback
                            : name == "--output-level"    ? &settings.output_level
+                           : name == "--passes"          ? &settings.passes
+                           : name == "--floor-db"        ? &settings.floor_db
+                           : name == "--short-frames"    ? &settings.short_frames
+                           : name == "--flip-cost"       ? &settings.flip_cost
                                                          : nullptr;
     if (number == nullptr) return false;
     std::size_t used = 0;

@@ -25,6 +25,7 @@ enum class Method : std::uint8_t {
     plain_sign,    // sign of the signal itself
     emphasis_sign, // sign of the emphasised signal
     shaped,        // emphasised signal, error fed back through the shaping filter
+    matched,       // emphasised sign, then refined towards the signal's short-time spectrum
 };
 
 struct Settings {
@@ -46,6 +47,12 @@ struct Settings {
     // sigma-delta) and the level of the output relative to the emphasised signal's peak.
     double feedback = 0.5;
     double output_level = 0.5;
+    // The matched method: passes of the refinement, and how far below the loudest band a band
+    // counts as silent.
+    double passes = 8.0;
+    double floor_db = 35.0;
+    double short_frames = 0.0; // weight of 14 ms frames beside the 27 ms ones
+    double flip_cost = 0.0;    // what each bit moved from the emphasised sign costs
 };
 
 // The settings that built the vocabulary and that murml-pack uses unless told otherwise.
