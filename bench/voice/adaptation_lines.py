@@ -1,11 +1,11 @@
 #!/usr/bin/python3
 """Writes the lines that the adapted listener learns the channel from, and their
-pronunciations:  adaptation_lines.py WORDS.csv CMUDICT COUNT LINES_OUT DICT_OUT
+pronunciations:  adaptation_lines.py WORDS.csv CMUDICT COUNT LINES_OUT DICT_OUT [SEED]
 
 The words come from the licence texts that every Debian system carries, so they are ordinary
 English; no line holds a vocabulary word, the text a vocabulary word is spoken from, or a word
 that sounds like one, so the listener never hears a test word while it adapts. The same inputs
-give the same lines."""
+(and SEED, which picks another set of lines for another listener) give the same lines."""
 import csv
 import glob
 import random
@@ -22,7 +22,7 @@ hundred thousand oops key quay cue queue talk torque back bat hit hid his is as 
 if of off on one tin teen""".split()
 
 
-def main(words_csv, cmudict, count, lines_out, dict_out):
+def main(words_csv, cmudict, count, lines_out, dict_out, seed=1948):
     excluded = set(SOUND_ALIKES)
     with open(words_csv) as f:
         for row in csv.DictReader(f):
@@ -42,7 +42,7 @@ def main(words_csv, cmudict, count, lines_out, dict_out):
                 if 3 <= len(word) <= 9 and word in pronunciations and word not in excluded:
                     candidates.add(word)
     words = sorted(candidates)
-    rng = random.Random(1948)
+    rng = random.Random(seed)
     lines = []
     while len(lines) < count:
         rng.shuffle(words)
@@ -60,4 +60,5 @@ def main(words_csv, cmudict, count, lines_out, dict_out):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4], sys.argv[5])
+    seed = int(sys.argv[6]) if len(sys.argv) > 6 else 1948
+    main(sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4], sys.argv[5], seed)

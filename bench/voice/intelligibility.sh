@@ -58,18 +58,26 @@ if [[ ! -d $work/fitted ]]; then
 fi
 [[ -d $work/vocabulary ]] || make_vocabulary "$root/tools/voice/words.csv" "$flite_voice" "$work/vocabulary"
 
-# The adaptation lines as the engine says them.
-if [[ ! -f $work/lines.txt ]]; then
+# The adaptation lines as the engine says them. Each listener learns from lines of its own
+# (listener 0 from lines/, listener k from lines_k/), so that a score can be averaged over
+# listeners: one listener's score of a condition scatters by several words.
+listeners=${MURML_BENCH_LISTENERS:-1}
+lines_of() { (($1 == 0)) && echo "$work/lines" || echo "$work/lines_$1"; }
+for ((l = 0; l < listeners; l++)); do
+    lines=$(lines_of "$l")
+    [[ -f $lines.txt ]] && continue
     /usr/bin/python3 "$here/adaptation_lines.py" "$root/tools/voice/words.csv" "$cmudict" \
-        "$adaptation_line_count" "$work/lines.txt" "$work/adapt.dict"
-    mkdir -p "$work/lines"
+        "$adaptation_line_count" "$lines.txt.new" "$lines.dict" $((1948 + l))
+    mkdir -p "$lines"
     k=0
     while read -r line; do
-        "$root/tools/voice/say.sh" "$engine" "$rate" text "$line" \
-            "$work/lines/$(printf '%04d' "$k").wav"
+        "$root/tools/voice/say.sh" "$engine" "$rate" text "$line" "$lines/$(printf '%04d' "$k").wav"
         k=$((k + 1))
-    done <"$work/lines.txt"
-fi
+    done <"$lines.txt.new"
+    mv "$lines.txt.new" "$lines.txt"
+done
+# A work directory of an earlier bench keeps listener 0's dictionary as adapt.dict.
+[[ -f $work/lines.dict ]] || cp "$work/adapt.dict" "$work/lines.dict"
 
 to_16k() { sox -V1 -D "$1" -r 16000 -b 16 -c 1 "$2" pad 0.3 0.3; }
 export -f to_16k
@@ -126,20 +134,26 @@ for condition in "${conditions[@]}"; do
     [[ $condition == *=* ]] && read -r -a options <<<"${condition#*=}"
     dir=$work/conditions/$name
     rm -rf "$dir"
-    mkdir -p "$dir/words" "$dir/adapt"
+    mkdir -p "$dir/words"
+    for ((l = 0; l < listeners; l++)); do mkdir -p "$dir/adapt$l"; done
     case $name in
     source)
         ls "$work/fitted"/*.wav | xargs -P "$jobs" -I{} bash -c \
             'render_source "$1" "$2/$(basename "$1")"' _ {} "$dir/words"
-        ls "$work/lines"/*.wav | xargs -P "$jobs" -I{} bash -c \
-            'render_source "$1" "$2/$(basename "$1")"' _ {} "$dir/adapt"
+        for ((l = 0; l < listeners; l++)); do
+            ls "$(lines_of "$l")"/*.wav | xargs -P "$jobs" -I{} bash -c \
+                'render_source "$1" "$2/$(basename "$1")"' _ {} "$dir/adapt$l"
+        done
         ;;
     store)
         tail -n +2 "$root/data/word_offsets.csv" | cut -d, -f1,2 | tr , ' ' |
             xargs -P "$jobs" -n 2 bash -c 'render_word "$3" "$1/$(printf %03d "$2").wav"' _ \
                 "$dir/words"
-        ls "$work/lines"/*.wav | xargs -P "$jobs" -I{} bash -c \
-            'render_packed "${@:3}" -- "$1" "$2/$(basename "$1")"' _ {} "$dir/adapt" "${quantiser_args[@]}"
+        for ((l = 0; l < listeners; l++)); do
+            ls "$(lines_of "$l")"/*.wav | xargs -P "$jobs" -I{} bash -c \
+                'render_packed "${@:3}" -- "$1" "$2/$(basename "$1")"' _ {} "$dir/adapt$l" \
+                "${quantiser_args[@]}"
+        done
         ;;
     *)
         mkdir -p "$dir/store"
@@ -148,13 +162,26 @@ for condition in "${conditions[@]}"; do
         split_store "$dir/store" "$dir/sounds"
         ls "$dir/sounds"/*.snd | xargs -P "$jobs" -I{} bash -c \
             'render_sound_file "$1" "$2/$(basename "$1" .snd).wav"' _ {} "$dir/words"
-        ls "$work/lines"/*.wav | xargs -P "$jobs" -I{} bash -c \
-            'render_packed "${@:3}" -- "$1" "$2/$(basename "$1")"' _ {} "$dir/adapt" "${options[@]}"
+        for ((l = 0; l < listeners; l++)); do
+            ls "$(lines_of "$l")"/*.wav | xargs -P "$jobs" -I{} bash -c \
+                'render_packed "${@:3}" -- "$1" "$2/$(basename "$1")"' _ {} "$dir/adapt$l" \
+                "${options[@]}"
+        done
         ;;
     esac
     plain=$(recognise "$base_model" "$dir/words" "$work/vocabulary" "$dir/plain.txt")
-    adapt "$work/lines.txt" "$work/adapt.dict" "$dir/adapt" "$dir/model"
-    adapted=$(recognise "$dir/model" "$dir/words" "$work/vocabulary" "$dir/adapted.txt")
+    scores=()
+    for ((l = 0; l < listeners; l++)); do
+        lines=$(lines_of "$l")
+        adapt "$lines.txt" "$lines.dict" "$dir/adapt$l" "$dir/model$l"
+        scores+=("$(recognise "$dir/model$l" "$dir/words" "$work/vocabulary" "$dir/adapted$l.txt")")
+    done
+    if ((listeners == 1)); then
+        adapted=${scores[0]}
+    else
+        adapted=$(printf '%s\n' "${scores[@]}" | awk '{ s += $1 } END { printf "%.1f", s / NR }')
+        adapted="$adapted ($(IFS=,; echo "${scores[*]}" | sed 's/,/, /g'))"
+    fi
     if [[ $name == source ]]; then
         stoi=1.000
     else

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "quantiser.h"
+#include "spectral_match.h"
 
 namespace {
 
@@ -39,7 +40,8 @@ Settings with_method(Method method) {
     return settings;
 }
 
-const Method all_methods[] = {Method::plain_sign, Method::emphasis_sign, Method::shaped};
+const Method all_methods[] = {Method::plain_sign, Method::emphasis_sign, Method::shaped,
+                              Method::matched};
 
 TEST(Quantise, SilenceLeavesTheSpeakerAtRest) {
     const std::vector<float> silence(4'000, 0.0f);
@@ -99,6 +101,51 @@ TEST(Quantise, HysteresisSilencesWhatIsFarBelowThePeak) {
     EXPECT_EQ(changes(quantiser::quantise(signal, settings), tail_start), 0);
     settings.hysteresis = 0.0;
     EXPECT_GT(changes(quantiser::quantise(signal, settings), tail_start), 300);
+}
+
+// The level of the speaker's output at `hz` (Goertzel over the whole signal), in dB.
+double level_db(const std::vector<std::uint8_t>& bits, double hz) {
+    const double w = 2.0 * std::numbers::pi * hz / rate_hz;
+    double s1 = 0.0, s2 = 0.0;
+    for (const std::uint8_t b : bits) {
+        const double s0 = (b != 0 ? 1.0 : -1.0) + 2.0 * std::cos(w) * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    return 10.0 * std::log10(s1 * s1 + s2 * s2 - 2.0 * std::cos(w) * s1 * s2 + 1e-30);
+}
+
+// A vowel in miniature: a strong first formant at 600 Hz under a second at 1.8 kHz. The
+// emphasis lets the second decide the sign; the matched bits bring the first back.
+TEST(Quantise, MatchedBitsKeepTheFirstFormantThatTheSignLoses) {
+    std::vector<float> vowel = tone(600.0, 0.4, 0.6);
+    const std::vector<float> second = tone(1'800.0, 0.4, 0.25);
+    for (std::size_t i = 0; i < vowel.size(); ++i) vowel[i] += second[i];
+    const std::vector<std::uint8_t> sign =
+        quantiser::quantise(vowel, with_method(Method::emphasis_sign));
+    const std::vector<std::uint8_t> matched =
+        quantiser::quantise(vowel, with_method(Method::matched));
+    const double sign_balance = level_db(sign, 600.0) - level_db(sign, 1'800.0);
+    const double matched_balance = level_db(matched, 600.0) - level_db(matched, 1'800.0);
+    EXPECT_LT(sign_balance, 0.0);
+    EXPECT_GT(matched_balance, sign_balance + 6.0);
+}
+
+// The refinement puts nothing into a pause: after a burst the speaker rests as the sign left
+// it, and the refinement only ever lowers its measure of the distance.
+TEST(Quantise, MatchedBitsLeavePausesAtRest) {
+    std::vector<float> signal = tone(700.0, 0.2, 0.8);
+    signal.resize(signal.size() * 3, 0.0f);
+    const std::vector<std::uint8_t> bits = quantiser::quantise(signal, with_method(Method::matched));
+    EXPECT_GT(changes(bits, 0, signal.size() / 3), 200);
+    EXPECT_EQ(changes(bits, signal.size() / 3 + 300), 0);
+
+    std::vector<std::uint8_t> refined =
+        quantiser::quantise(signal, with_method(Method::emphasis_sign));
+    const quantiser::MatchResult result = quantiser::refine_bits(signal, refined, {});
+    EXPECT_GT(result.flips, 0u);
+    EXPECT_LT(result.cost_after, result.cost_before);
+    EXPECT_EQ(refined, bits);
 }
 
 TEST(PackBits, EarliestSampleGoesToBitSevenAndPaddingHoldsTheLastBit) {
