@@ -103,6 +103,25 @@ TEST(Quantise, HysteresisSilencesWhatIsFarBelowThePeak) {
     EXPECT_GT(changes(quantiser::quantise(signal, settings), tail_start), 300);
 }
 
+// With the gate, a sound 20 dB below the loudest moves the speaker in about a sixth of the
+// time (its envelope over a knee of 0.6), while the loud part moves it all the time.
+TEST(Quantise, GateGivesAWeakSoundAShareOfTheTime) {
+    std::vector<float> signal = tone(1'000.0, 0.2, 0.8);
+    const std::vector<float> weak = tone(1'000.0, 0.2, 0.08);
+    signal.insert(signal.end(), weak.begin(), weak.end());
+    const std::size_t half = weak.size();
+    Settings settings = with_method(Method::emphasis_sign);
+    const std::vector<std::uint8_t> ungated = quantiser::quantise(signal, settings);
+    settings.gate_knee = 0.6;
+    settings.gate_block = 24.0;
+    const std::vector<std::uint8_t> gated = quantiser::quantise(signal, settings);
+    EXPECT_NEAR(changes(ungated, half + 100), changes(ungated, 100, half), 10);
+    EXPECT_NEAR(changes(gated, 100, half), changes(ungated, 100, half), 10);
+    const double share = changes(gated, half + 100) / static_cast<double>(changes(ungated, half + 100));
+    EXPECT_GT(share, 0.1);
+    EXPECT_LT(share, 0.25);
+}
+
 // The level of the speaker's output at `hz` (Goertzel over the whole signal), in dB.
 double level_db(const std::vector<std::uint8_t>& bits, double hz) {
     const double w = 2.0 * std::numbers::pi * hz / rate_hz;
@@ -198,6 +217,7 @@ TEST(ApplyOption, DescribedSettingsReadBackTheSame) {
     settings.high_pass_q = 1.0 / 3.0;
     settings.low_shelf = 0.25;
     settings.feedback = 0.75;
+    settings.gate_knee = 0.3;
     std::istringstream words(quantiser::describe(settings));
     Settings read = quantiser::default_settings();
     std::string name, value;
@@ -211,6 +231,19 @@ TEST(ApplyOption, DescribedSettingsReadBackTheSame) {
     EXPECT_EQ(read.hysteresis, settings.hysteresis);
     EXPECT_EQ(read.feedback, settings.feedback);
     EXPECT_EQ(read.output_level, settings.output_level);
+    EXPECT_EQ(read.gate_knee, settings.gate_knee);
+
+    Settings matched = quantiser::default_settings();
+    matched.method = Method::matched;
+    matched.floor_db = 47.5;
+    matched.passes = 3;
+    std::istringstream matched_words(quantiser::describe(matched));
+    Settings matched_read = quantiser::default_settings();
+    while (matched_words >> name >> value)
+        EXPECT_TRUE(quantiser::apply_option(name, value, matched_read)) << name;
+    EXPECT_EQ(matched_read.method, Method::matched);
+    EXPECT_EQ(matched_read.floor_db, 47.5);
+    EXPECT_EQ(matched_read.passes, 3.0);
 }
 
 } // namespace

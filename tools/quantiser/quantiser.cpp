@@ -72,6 +72,30 @@ float peak_of(std::span<const float> samples) {
     return peak;
 }
 
+// The share of time the speaker may follow the sign: the envelope of the signal as a listener
+// weighs it (1 - 0.97 z^-1, 7 ms windows) relative to its loudest, over `knee`, at most 1.
+std::vector<double> gate_duty(std::span<const float> samples, double knee) {
+    constexpr std::size_t half = 32;
+    std::vector<double> power(samples.size() + 1, 0.0); // running sum
+    double previous = 0.0;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const double x = static_cast<double>(samples[i]);
+        const double y = x - 0.97 * previous;
+        previous = x;
+        power[i + 1] = power[i] + y * y;
+    }
+    std::vector<double> envelope(samples.size(), 0.0);
+    double loudest = 0.0;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const std::size_t from = i >= half ? i - half : 0;
+        const std::size_t to = std::min(i + half, samples.size());
+        envelope[i] = std::sqrt((power[to] - power[from]) / static_cast<double>(to - from));
+        loudest = std::max(loudest, envelope[i]);
+    }
+    for (double& e : envelope) e = loudest > 0.0 ? std::min(1.0, e / (loudest * knee)) : 0.0;
+    return envelope;
+}
+
 } // namespace
 
 Settings default_settings() {
@@ -132,11 +156,26 @@ std::vector<std::uint8_t> quantise(std::span<const float> samples, const Setting
         return bits;
     }
     const double threshold = settings.hysteresis * peak;
+    const std::vector<double> duty = settings.gate_knee > 0.0
+                                         ? gate_duty(samples, settings.gate_knee)
+                                         : std::vector<double>(samples.size(), 1.0);
+    const auto block = static_cast<std::size_t>(std::max(1.0, settings.gate_block));
     std::uint8_t bit = 0;
+    double owed = 0.0;
+    bool active = true;
     for (std::size_t i = 0; i < emphasised.size(); ++i) {
+        if (i % block == 0) {
+            // Error diffusion over blocks: the share of active blocks follows the duty.
+            double mean = 0.0;
+            const std::size_t end = std::min(i + block, emphasised.size());
+            for (std::size_t j = i; j < end; ++j) mean += duty[j];
+            owed += mean / static_cast<double>(end - i);
+            active = owed >= 0.5;
+            if (active) owed -= 1.0;
+        }
         const double x = static_cast<double>(emphasised[i]);
-        if (x > threshold) bit = 1;
-        if (x < -threshold) bit = 0;
+        if (active && x > threshold) bit = 1;
+        if (active && x < -threshold) bit = 0;
         bits[i] = bit;
     }
     if (settings.method == Method::matched && peak > 0.0)
@@ -159,9 +198,10 @@ std::vector<std::uint8_t> pack_bits(std::span<const std::uint8_t> bits) {
 }
 
 const char* const option_usage =
-    "[--method plain_sign|emphasis_sign|shaped|matched] [--high-pass HZ] [--high-pass-order 1|2|4]\n"
-    "  [--high-pass-q Q] [--low-shelf G]"
-    " [--low-pass HZ] [--tilt T] [--hysteresis H]\n  [--feedback C] [--output-level L] [--passes N] [--floor-db DB]\n  [--short-frames W] [--flip-cost C]";
+    "[--method plain_sign|emphasis_sign|shaped|matched] [--high-pass HZ]\n"
+    "  [--high-pass-order 1|2|4] [--high-pass-q Q] [--low-shelf G] [--low-pass HZ] [--tilt T]\n"
+    "  [--hysteresis H] [--gate-knee K] [--gate-block N] [--feedback C] [--output-level L]\n"
+    "  [--passes N] [--floor-db DB] [--short-frames W] [--flip-cost C]";
 
 // ORDER METHOD: the names of --method.
 constexpr const char* method_names[] = {"plain_sign", "emphasis_sign", "shaped", "matched"};
@@ -185,7 +225,8 @@ std::string describe(const Settings& settings) {
         {"--high-pass", settings.high_pass_hz},    {"--high-pass-order", settings.high_pass_order},
         {"--high-pass-q", settings.high_pass_q},   {"--low-shelf", settings.low_shelf},
         {"--low-pass", settings.low_pass_hz},      {"--tilt", settings.tilt},
-        {"--hysteresis", settings.hysteresis},     {"--feedback", settings.feedback},
+        {"--hysteresis", settings.hysteresis},     {"--gate-knee", settings.gate_knee},
+        {"--gate-block", settings.gate_block},     {"--feedback", settings.feedback},
         {"--output-level", settings.output_level}, {"--passes", settings.passes},
         {"--floor-db", settings.floor_db},         {"--short-frames", settings.short_frames},
         {"--flip-cost", settings.flip_cost},
@@ -220,6 +261,8 @@ bool apply_option(const std::string& name, const std::string& value, Settings& s
                            : name == "--low-pass"        ? &settings.low_pass_hz
                            : name == "--tilt"            ? &settings.tilt
                            : name == "--hysteresis"      ? &settings.hysteresis
+                           : name == "--gate-knee"       ? &settings.gate_knee
+                           : name == "--gate-block"      ? &settings.gate_block
                            : name == "--feedback"        ? &settings.feedback
                            : name == "--output-level"    ? &settings.output_level
                            : name == "--passes"          ? &settings.passes

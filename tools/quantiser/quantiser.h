@@ -43,6 +43,11 @@ struct Settings {
     // Hysteresis as a fraction of the emphasised signal's peak: the output flips only when the
     // signal crosses the opposite threshold.
     double hysteresis = 0.01;
+    // Level by density: where the signal's envelope is below gate_knee of its loudest, the
+    // speaker follows the sign only in that share of blocks of gate_block samples and rests
+    // in the others, so that a weak sound stays weak instead of turning full-scale (0: off).
+    double gate_knee = 0.0;
+    double gate_block = 6.0;
     // Error feedback of the shaped method: weight of the last error (0 = none, 1 = first-order
     // sigma-delta) and the level of the output relative to the emphasised signal's peak.
     double feedback = 0.5;
