@@ -1,7 +1,9 @@
 // The one-bit quantiser on small signals whose right answer is known.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 #include <cstdint>
 #include <numbers>
 #include <sstream>
@@ -122,32 +124,82 @@ TEST(Quantise, GateGivesAWeakSoundAShareOfTheTime) {
     EXPECT_LT(share, 0.25);
 }
 
-// The level of the speaker's output at `hz` (Goertzel over the whole signal), in dB.
-double level_db(const std::vector<std::uint8_t>& bits, double hz) {
+// The level at `hz` (Goertzel over the whole signal) after the emphasis a recogniser applies
+// (1 - 0.97 z^-1), in dB.
+double level_db(const std::vector<double>& signal, double hz) {
     const double w = 2.0 * std::numbers::pi * hz / rate_hz;
-    double s1 = 0.0, s2 = 0.0;
-    for (const std::uint8_t b : bits) {
-        const double s0 = (b != 0 ? 1.0 : -1.0) + 2.0 * std::cos(w) * s1 - s2;
+    double s1 = 0.0, s2 = 0.0, previous = 0.0;
+    for (const double x : signal) {
+        const double s0 = x - 0.97 * previous + 2.0 * std::cos(w) * s1 - s2;
+        previous = x;
         s2 = s1;
         s1 = s0;
     }
     return 10.0 * std::log10(s1 * s1 + s2 * s2 - 2.0 * std::cos(w) * s1 * s2 + 1e-30);
 }
 
-// A vowel in miniature: a strong first formant at 600 Hz under a second at 1.8 kHz. The
-// emphasis lets the second decide the sign; the matched bits bring the first back.
-TEST(Quantise, MatchedBitsKeepTheFirstFormantThatTheSignLoses) {
-    std::vector<float> vowel = tone(600.0, 0.4, 0.6);
-    const std::vector<float> second = tone(1'800.0, 0.4, 0.25);
-    for (std::size_t i = 0; i < vowel.size(); ++i) vowel[i] += second[i];
-    const std::vector<std::uint8_t> sign =
-        quantiser::quantise(vowel, with_method(Method::emphasis_sign));
-    const std::vector<std::uint8_t> matched =
-        quantiser::quantise(vowel, with_method(Method::matched));
-    const double sign_balance = level_db(sign, 600.0) - level_db(sign, 1'800.0);
-    const double matched_balance = level_db(matched, 600.0) - level_db(matched, 1'800.0);
-    EXPECT_LT(sign_balance, 0.0);
-    EXPECT_GT(matched_balance, sign_balance + 6.0);
+std::vector<double> levels(const std::vector<std::uint8_t>& bits) {
+    std::vector<double> out;
+    for (const std::uint8_t b : bits) out.push_back(b != 0 ? 1.0 : -1.0);
+    return out;
+}
+
+// A vowel: a 120 Hz pulse train through resonances at 600 Hz and 1.8 kHz.
+std::vector<float> vowel(double seconds) {
+    std::vector<double> x(static_cast<std::size_t>(seconds * rate_hz), 0.0);
+    for (double t = 0.0; t < static_cast<double>(x.size()); t += rate_hz / 120.0)
+        x[static_cast<std::size_t>(t)] = 1.0;
+    for (const auto& [hz, bandwidth] : {std::pair{600.0, 80.0}, std::pair{1'800.0, 100.0}}) {
+        const double r = std::exp(-std::numbers::pi * bandwidth / rate_hz);
+        const double c = 2.0 * r * std::cos(2.0 * std::numbers::pi * hz / rate_hz);
+        double y1 = 0.0, y2 = 0.0;
+        for (double& v : x) {
+            const double y = v + c * y1 - r * r * y2;
+            y2 = y1;
+            y1 = y;
+            v = y;
+        }
+    }
+    double peak = 0.0;
+    for (const double v : x) peak = std::max(peak, std::fabs(v));
+    std::vector<float> out;
+    for (const double v : x) out.push_back(static_cast<float>(0.8 * v / peak));
+    return out;
+}
+
+// The vowel's spectral envelope, as the power of its harmonics in bands of five (600 Hz wide,
+// 120 Hz to 4.3 kHz), in dB relative to their mean.
+std::vector<double> envelope(const std::vector<double>& signal) {
+    std::vector<double> bands;
+    for (int first = 1; first + 4 <= 36; first += 5) {
+        double power = 0.0;
+        for (int h = first; h < first + 5; ++h)
+            power += std::pow(10.0, level_db(signal, 120.0 * h) / 10.0);
+        bands.push_back(10.0 * std::log10(power));
+    }
+    double mean = 0.0;
+    for (const double b : bands) mean += b / static_cast<double>(bands.size());
+    for (double& b : bands) b -= mean;
+    return bands;
+}
+
+double rms_difference_db(const std::vector<double>& a, const std::vector<double>& b) {
+    double sum = 0.0;
+    for (std::size_t i = 0; i < a.size(); ++i) sum += (a[i] - b[i]) * (a[i] - b[i]);
+    return std::sqrt(sum / static_cast<double>(a.size()));
+}
+
+// In a vowel the emphasised sign follows the second formant and flattens the rest; the
+// matched bits bring the envelope nearer the vowel's own, the first formant most of all.
+TEST(Quantise, MatchedBitsComeNearerTheVowelsEnvelope) {
+    const std::vector<float> sound = vowel(0.4);
+    const std::vector<double> own = envelope(std::vector<double>(sound.begin(), sound.end()));
+    const std::vector<double> sign =
+        envelope(levels(quantiser::quantise(sound, with_method(Method::emphasis_sign))));
+    const std::vector<double> matched =
+        envelope(levels(quantiser::quantise(sound, with_method(Method::matched))));
+    EXPECT_LT(rms_difference_db(own, matched) + 3.0, rms_difference_db(own, sign));
+    EXPECT_LT(std::fabs(matched[0] - own[0]) + 3.0, std::fabs(sign[0] - own[0]));
 }
 
 // The refinement puts nothing into a pause: after a burst the speaker rests as the sign left
@@ -161,7 +213,8 @@ TEST(Quantise, MatchedBitsLeavePausesAtRest) {
 
     std::vector<std::uint8_t> refined =
         quantiser::quantise(signal, with_method(Method::emphasis_sign));
-    const quantiser::MatchResult result = quantiser::refine_bits(signal, refined, {});
+    const quantiser::MatchResult result = quantiser::refine_bits(
+        signal, refined, {.floor_db = quantiser::default_settings().floor_db});
     EXPECT_GT(result.flips, 0u);
     EXPECT_LT(result.cost_after, result.cost_before);
     EXPECT_EQ(refined, bits);

@@ -2,11 +2,14 @@
 // murml-pack, so that a user's sound goes through the same chain as the vocabulary.
 //
 // The chain at the speaker's sample rate: an emphasis filter, then a sign decision with
-// hysteresis, optionally with the quantisation error fed back (noise shaping). Clipping keeps
-// only the zero crossings, and in a vowel the strong first formant decides them all; emphasis
-// before the sign (a band of 1 to 3 kHz by default) lets the second and third formants, which
-// tell the words apart, decide them instead. The hysteresis keeps the speaker still wherever the
-// sound is far below its peak, so pauses stay quiet instead of turning into full-scale hiss.
+// hysteresis, then (by default) a refinement of the bits towards the sound's short-time
+// spectrum. Clipping keeps only the zero crossings, and in a vowel the strong first formant
+// decides them all; emphasis before the sign (a band of 1 to 3 kHz by default) lets the second
+// and third formants, which tell the words apart, decide them instead. The hysteresis keeps
+// the speaker still wherever the sound is far below its peak, so pauses stay quiet instead of
+// turning into full-scale hiss. The refinement then gives back some of what the emphasis took:
+// the first formant, and with it the height of a vowel. Noise shaping (error feedback) is there
+// to be measured, not used: at this rate there is no band left to push the noise into.
 #pragma once
 
 #include <cstdint>
@@ -29,7 +32,7 @@ enum class Method : std::uint8_t {
 };
 
 struct Settings {
-    Method method = Method::emphasis_sign;
+    Method method = Method::matched;
     // Emphasis: a high-pass at high_pass_hz and a second-order low-pass at low_pass_hz; a
     // corner of 0 leaves that side open. A first difference with `tilt` (0..1) comes first.
     double high_pass_hz = 1'000.0;
@@ -55,7 +58,7 @@ struct Settings {
     // The matched method: passes of the refinement, and how far below the loudest band a band
     // counts as silent.
     double passes = 8.0;
-    double floor_db = 35.0;
+    double floor_db = 45.0;
     double short_frames = 0.0; // weight of 14 ms frames beside the 27 ms ones
     double flip_cost = 0.0;    // what each bit moved from the emphasised sign costs
 };

@@ -1,6 +1,6 @@
 // Matching the ear's view of a word with one bit: the emphasised sign keeps the formant that
 // dominates each instant, but it loses the others, and with them the height of a vowel (at,
-// and, come, not). Starting from that sign, the refinement flips single bits wherever the
+// and, back, come). Starting from that sign, the refinement flips single bits wherever the
 // flip brings the short-time spectrum of the speaker's output, in bands spaced as the ear
 // spaces them, nearer the spectrum of the word itself. Only the envelope is compared (a
 // truncated cepstrum of the band levels), so the bits are free in phase and fine structure,

@@ -23,7 +23,7 @@ struct MatchResult {
 // silent. Words shorter than one analysis frame are left as they are.
 struct MatchSettings {
     int passes = 8;
-    double floor_db = 35.0;
+    double floor_db = 45.0;
     double short_frames = 0.0; // weight of the 14 ms frames beside the 27 ms ones
     double flip_cost = 0.0;    // the cost of each bit moved from the sign's
 };
