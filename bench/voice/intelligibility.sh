@@ -11,8 +11,12 @@
 # - plain: pocketsphinx's en-us model restricted to a grammar of the 105 words;
 # - adapted: the same after MAP adaptation on the adaptation lines (ordinary words, none of
 #   them a test word) rendered through the same channel: engine, quantiser, murml's playback;
+#   the mean of MURML_BENCH_LISTENERS listeners (3), each adapted on 300 lines of its own
+#   (MURML_BENCH_LINES), with each listener's score in brackets;
 # - stoi: short-time objective intelligibility against the source.
-# Prints one table row per condition; the renderings stay in MURML_BENCH_WORK if set.
+# Prints one table row per condition; the renderings stay in MURML_BENCH_WORK if set. The
+# default run takes about 25 minutes on 6 cores (MURML_BENCH_JOBS); MURML_BENCH_LISTENERS=1
+# gives a rougher figure in a third of the time.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -61,7 +65,7 @@ fi
 # The adaptation lines as the engine says them. Each listener learns from lines of its own
 # (listener 0 from lines/, listener k from lines_k/), so that a score can be averaged over
 # listeners: one listener's score of a condition scatters by several words.
-listeners=${MURML_BENCH_LISTENERS:-1}
+listeners=${MURML_BENCH_LISTENERS:-3}
 lines_of() { (($1 == 0)) && echo "$work/lines" || echo "$work/lines_$1"; }
 for ((l = 0; l < listeners; l++)); do
     lines=$(lines_of "$l")
