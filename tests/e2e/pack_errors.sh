@@ -12,6 +12,14 @@ sox -n -r 16000 -c 1 long.wav synth 2.5 sine 500
 sox -n -r 16000 -c 1 silent.wav trim 0 0.5
 sox -n -r 16000 -c 1 edge.wav synth 1.71 sine 500   # 15,940 samples: 1,993 bytes, just fits
 printf 'not audio at all' >garbage.wav
+# 32-bit float WAVs with a NaN and an infinity among ordinary samples.
+for bad in nan inf; do
+    sox -n -r 16000 -c 1 -e floating-point -b 32 "$bad.wav" synth 0.5 sine 500
+    bytes='\x00\x00\x80\x7f'
+    [[ $bad == nan ]] && bytes='\x00\x00\xc0\x7f'
+    printf "$bytes" | dd of="$bad.wav" bs=1 seek=$(($(stat -c %s "$bad.wav") - 400)) \
+        conv=notrunc status=none
+done
 : >empty.wav
 
 # input, the words the message must hold
@@ -19,6 +27,8 @@ refusals=(
     "long.wav|--trim"
     "silent.wav|silent"
     "garbage.wav|cannot read"
+    "nan.wav|not numbers"
+    "inf.wav|not numbers"
     "empty.wav|cannot read"
     "missing.wav|cannot read"
 )

@@ -56,6 +56,12 @@ std::vector<float> read_mono(const std::string& path, double seconds_limit, doub
             float sum = 0.0f;
             for (int c = 0; c < info.channels; ++c)
                 sum += block[static_cast<std::size_t>(i * info.channels + c)];
+            // A float file can hold what is no sound at all; it would turn every sample the
+            // resampler and the quantiser touch into noise.
+            if (!std::isfinite(sum)) {
+                sf_close(file);
+                throw Failure(path + " holds samples that are not numbers (NaN or infinity)");
+            }
             mono.push_back(sum / static_cast<float>(info.channels));
         }
     }
