@@ -3,16 +3,16 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 #include <cstdint>
 #include <numbers>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "quantiser.h"
-#include "spectral_match.h"
+#include "refinement.h"
 
 namespace {
 
@@ -119,7 +119,8 @@ TEST(Quantise, GateGivesAWeakSoundAShareOfTheTime) {
     const std::vector<std::uint8_t> gated = quantiser::quantise(signal, settings);
     EXPECT_NEAR(changes(ungated, half + 100), changes(ungated, 100, half), 10);
     EXPECT_NEAR(changes(gated, 100, half), changes(ungated, 100, half), 10);
-    const double share = changes(gated, half + 100) / static_cast<double>(changes(ungated, half + 100));
+    const double share =
+        changes(gated, half + 100) / static_cast<double>(changes(ungated, half + 100));
     EXPECT_GT(share, 0.1);
     EXPECT_LT(share, 0.25);
 }
@@ -207,14 +208,15 @@ TEST(Quantise, MatchedBitsComeNearerTheVowelsEnvelope) {
 TEST(Quantise, MatchedBitsLeavePausesAtRest) {
     std::vector<float> signal = tone(700.0, 0.2, 0.8);
     signal.resize(signal.size() * 3, 0.0f);
-    const std::vector<std::uint8_t> bits = quantiser::quantise(signal, with_method(Method::matched));
+    const std::vector<std::uint8_t> bits =
+        quantiser::quantise(signal, with_method(Method::matched));
     EXPECT_GT(changes(bits, 0, signal.size() / 3), 200);
     EXPECT_EQ(changes(bits, signal.size() / 3 + 300), 0);
 
     std::vector<std::uint8_t> refined =
         quantiser::quantise(signal, with_method(Method::emphasis_sign));
-    const quantiser::MatchResult result = quantiser::refine_bits(
-        signal, refined, {.floor_db = quantiser::default_settings().floor_db});
+    const quantiser::MatchResult result =
+        quantiser::refine_bits(signal, refined, quantiser::default_settings());
     EXPECT_GT(result.flips, 0u);
     EXPECT_LT(result.cost_after, result.cost_before);
     EXPECT_EQ(refined, bits);

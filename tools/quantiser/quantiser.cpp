@@ -12,7 +12,7 @@
 
 #include <soxr.h>
 
-#include "spectral_match.h"
+#include "refinement.h"
 
 namespace quantiser {
 namespace {
@@ -156,15 +156,15 @@ std::vector<std::uint8_t> quantise(std::span<const float> samples, const Setting
         return bits;
     }
     const double threshold = settings.hysteresis * peak;
-    const std::vector<double> duty = settings.gate_knee > 0.0
-                                         ? gate_duty(samples, settings.gate_knee)
-                                         : std::vector<double>(samples.size(), 1.0);
+    const bool gated = settings.gate_knee > 0.0;
+    const std::vector<double> duty =
+        gated ? gate_duty(samples, settings.gate_knee) : std::vector<double>{};
     const auto block = static_cast<std::size_t>(std::max(1.0, settings.gate_block));
     std::uint8_t bit = 0;
     double owed = 0.0;
     bool active = true;
     for (std::size_t i = 0; i < emphasised.size(); ++i) {
-        if (i % block == 0) {
+        if (gated && i % block == 0) {
             // Error diffusion over blocks: the share of active blocks follows the duty.
             double mean = 0.0;
             const std::size_t end = std::min(i + block, emphasised.size());
@@ -178,12 +178,7 @@ std::vector<std::uint8_t> quantise(std::span<const float> samples, const Setting
         if (active && x < -threshold) bit = 0;
         bits[i] = bit;
     }
-    if (settings.method == Method::matched && peak > 0.0)
-        refine_bits(samples, bits,
-                    {.passes = static_cast<int>(settings.passes),
-                     .floor_db = settings.floor_db,
-                     .short_frames = settings.short_frames,
-                     .flip_cost = settings.flip_cost});
+    if (settings.method == Method::matched && peak > 0.0) refine_bits(samples, bits, settings);
     return bits;
 }
 

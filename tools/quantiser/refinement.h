@@ -1,5 +1,5 @@
 // The refinement of a one-bit word towards the word's short-time spectrum (see
-// spectral_match.cpp).
+// refinement.cpp).
 #pragma once
 
 #include <cstddef>
@@ -18,16 +18,10 @@ struct MatchResult {
 };
 
 // Flips bits of `bits` (one per sample of `samples`, both at speaker_rate_hz) while a flip
-// brings the speaker's short-time band levels nearer those of `samples`, for at most
-// settings.passes passes over the word. Bands more than `floor_db` below the word's loudest band count as
-// silent. Words shorter than one analysis frame are left as they are.
-struct MatchSettings {
-    int passes = 8;
-    double floor_db = 45.0;
-    double short_frames = 0.0; // weight of the 14 ms frames beside the 27 ms ones
-    double flip_cost = 0.0;    // the cost of each bit moved from the sign's
-};
+// brings the speaker's short-time band levels nearer those of `samples`, with the matched
+// method's settings (passes, floor_db, short_frames, flip_cost). Words shorter than one
+// analysis frame are left as they are.
 MatchResult refine_bits(std::span<const float> samples, std::vector<std::uint8_t>& bits,
-                        const MatchSettings& settings);
+                        const Settings& settings);
 
 } // namespace quantiser

@@ -5,7 +5,7 @@
 // spaces them, nearer the spectrum of the word itself. Only the envelope is compared (a
 // truncated cepstrum of the band levels), so the bits are free in phase and fine structure,
 // which one bit cannot follow anyway.
-#include "spectral_match.h"
+#include "refinement.h"
 
 #include <algorithm>
 #include <array>
@@ -23,11 +23,15 @@ constexpr std::size_t cepstrum_count = 13;
 constexpr double lowest_hz = 130.0;
 constexpr double highest_hz = 4'500.0;
 
-double mel(double hz) { return 2595.0 * std::log10(1.0 + hz / 700.0); }
-double hz_of_mel(double m) { return 700.0 * (std::pow(10.0, m / 2595.0) - 1.0); }
+double mel(double hz) {
+    return 2595.0 * std::log10(1.0 + hz / 700.0);
+}
+double hz_of_mel(double m) {
+    return 700.0 * (std::pow(10.0, m / 2595.0) - 1.0);
+}
 
 struct Band {
-    std::size_t first = 0; // bins first..first + weights.size() - 1, from first_bin
+    std::size_t first = 0;       // bins first..first + weights.size() - 1, from first_bin
     std::vector<double> weights; // the band's triangle times the ear's emphasis of the bin
 };
 
@@ -44,8 +48,8 @@ struct Analysis {
     explicit Analysis(std::size_t size)
         : frame_size(size), hop(size / 4), window(size), cosine(size), sine(size) {
         for (std::size_t m = 0; m < frame_size; ++m) {
-            const double phase = 2.0 * std::numbers::pi * static_cast<double>(m) /
-                                 static_cast<double>(frame_size);
+            const double phase =
+                2.0 * std::numbers::pi * static_cast<double>(m) / static_cast<double>(frame_size);
             window[m] = 0.5 - 0.5 * std::cos(phase);
             cosine[m] = std::cos(phase);
             sine[m] = std::sin(phase);
@@ -143,7 +147,7 @@ const Analysis& analysis(std::size_t frame_size) {
 // The speaker's output against the word, in frames of one size: the output's bins and cost
 // for every frame, and the word's band levels.
 class Matcher {
-public:
+  public:
     Matcher(const Analysis& a, std::span<const float> samples, std::span<const double> output,
             double floor_db)
         : a_(a), frames_((samples.size() - a.frame_size) / a.hop + 1),
@@ -224,7 +228,7 @@ public:
         }
     }
 
-private:
+  private:
     double frame_cost(std::size_t f, const std::complex<double>* bins) const {
         std::array<double, band_count> levels{};
         a_.band_energies(bins, levels.data());
@@ -246,7 +250,7 @@ private:
 } // namespace
 
 MatchResult refine_bits(std::span<const float> samples, std::vector<std::uint8_t>& bits,
-                        const MatchSettings& settings) {
+                        const Settings& settings) {
     MatchResult result;
     if (samples.size() < 256 || bits.size() != samples.size()) return result;
     std::vector<double> output(bits.size());
@@ -267,7 +271,8 @@ MatchResult refine_bits(std::span<const float> samples, std::vector<std::uint8_t
         return sum;
     };
     result.cost_before = total();
-    for (int pass = 0; pass < settings.passes; ++pass) {
+    const auto passes = static_cast<int>(settings.passes);
+    for (int pass = 0; pass < passes; ++pass) {
         std::size_t flips = 0;
         for (std::size_t n = 0; n < output.size(); ++n) {
             const double change = -2.0 * output[n];
