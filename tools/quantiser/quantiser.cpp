@@ -159,7 +159,7 @@ std::vector<std::uint8_t> quantise(std::span<const float> samples, const Setting
     const bool gated = settings.gate_knee > 0.0;
     const std::vector<double> duty =
         gated ? gate_duty(samples, settings.gate_knee) : std::vector<double>{};
-    const auto block = static_cast<std::size_t>(std::max(1.0, settings.gate_block));
+    const auto block = static_cast<std::size_t>(std::clamp(settings.gate_block, 1.0, 1e6));
     std::uint8_t bit = 0;
     double owed = 0.0;
     bool active = true;

@@ -271,7 +271,7 @@ MatchResult refine_bits(std::span<const float> samples, std::vector<std::uint8_t
         return sum;
     };
     result.cost_before = total();
-    const auto passes = static_cast<int>(settings.passes);
+    const auto passes = static_cast<int>(std::min(settings.passes, 1'000.0));
     for (int pass = 0; pass < passes; ++pass) {
         std::size_t flips = 0;
         for (std::size_t n = 0; n < output.size(); ++n) {
