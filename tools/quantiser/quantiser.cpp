@@ -80,7 +80,7 @@ std::vector<double> gate_duty(std::span<const float> samples, double knee) {
     double previous = 0.0;
     for (std::size_t i = 0; i < samples.size(); ++i) {
         const double x = static_cast<double>(samples[i]);
-        const double y = x - 0.97 * previous;
+        const double y = x - listener_emphasis * previous;
         previous = x;
         power[i + 1] = power[i] + y * y;
     }

@@ -23,6 +23,10 @@ namespace quantiser {
 // The speed-7 sample rate: the timer's input clock 1,193,182 Hz divided by 128.
 constexpr double speaker_rate_hz = 1'193'182.0 / 128.0;
 
+// The emphasis a speech recogniser puts before its analysis, 1 - a z^-1: the measure of how
+// loud and how like the word the speaker's output is.
+constexpr double listener_emphasis = 0.97;
+
 // ORDER METHOD: method_names in quantiser.cpp follows this order.
 enum class Method : std::uint8_t {
     plain_sign,    // sign of the signal itself

@@ -76,7 +76,8 @@ struct Analysis {
                 if (weight <= 0.0) continue;
                 const double w = 2.0 * std::numbers::pi * static_cast<double>(k) /
                                  static_cast<double>(frame_size);
-                weight *= 1.0 - 1.94 * std::cos(w) + 0.9409;
+                constexpr double a = listener_emphasis; // |1 - a e^-jw|^2
+                weight *= 1.0 - 2.0 * a * std::cos(w) + a * a;
                 if (band.first == SIZE_MAX) band.first = k - first_bin;
                 band.weights.resize(k - first_bin - band.first + 1, 0.0);
                 band.weights.back() = weight;
