@@ -125,6 +125,37 @@ TEST(Quantise, GateGivesAWeakSoundAShareOfTheTime) {
     EXPECT_LT(share, 0.25);
 }
 
+// Thinned, a sound 20 dB below the loudest keeps about (0.1 / 0.5)^2 of the sign's pulses,
+// each one whole, and the speaker holds still between them; the loud part is the sign itself.
+TEST(Quantise, ThinningKeepsAShareOfAWeakSoundsPulses) {
+    std::vector<float> signal = tone(1'000.0, 0.2, 0.8);
+    const std::vector<float> weak = tone(1'000.0, 0.2, 0.08);
+    signal.insert(signal.end(), weak.begin(), weak.end());
+    const std::size_t half = weak.size();
+    Settings settings = with_method(Method::emphasis_sign);
+    const std::vector<std::uint8_t> sign = quantiser::quantise(signal, settings);
+    settings.thin_knee = 0.5;
+    const std::vector<std::uint8_t> thinned = quantiser::quantise(signal, settings);
+    ASSERT_EQ(thinned.size(), sign.size());
+    EXPECT_TRUE(std::equal(sign.begin(), sign.begin() + static_cast<std::ptrdiff_t>(half) - 100,
+                           thinned.begin()));
+    const std::size_t settled = half + 100;
+    const double share = changes(thinned, settled) / static_cast<double>(changes(sign, settled));
+    EXPECT_GT(share, 0.02);
+    EXPECT_LT(share, 0.08);
+    for (std::size_t i = settled; i < sign.size(); ++i) {
+        if (thinned[i] == thinned.front()) continue;
+        ASSERT_EQ(thinned[i], sign[i]) << i;
+        // A kept pulse is one of the sign's, from its first sample to its last.
+        if (thinned[i - 1] == thinned.front()) {
+            ASSERT_NE(sign[i - 1], sign[i]) << i;
+        }
+        if (i + 1 < sign.size() && thinned[i + 1] == thinned.front()) {
+            ASSERT_NE(sign[i + 1], sign[i]) << i;
+        }
+    }
+}
+
 // The level at `hz` (Goertzel over the whole signal) after the emphasis a recogniser applies
 // (1 - 0.97 z^-1), in dB.
 double level_db(const std::vector<double>& signal, double hz) {
@@ -273,6 +304,7 @@ TEST(ApplyOption, DescribedSettingsReadBackTheSame) {
     settings.low_shelf = 0.25;
     settings.feedback = 0.75;
     settings.gate_knee = 0.3;
+    settings.thin_knee = 0.45;
     std::istringstream words(quantiser::describe(settings));
     Settings read = quantiser::default_settings();
     std::string name, value;
@@ -287,11 +319,14 @@ TEST(ApplyOption, DescribedSettingsReadBackTheSame) {
     EXPECT_EQ(read.feedback, settings.feedback);
     EXPECT_EQ(read.output_level, settings.output_level);
     EXPECT_EQ(read.gate_knee, settings.gate_knee);
+    EXPECT_EQ(read.thin_knee, settings.thin_knee);
 
     Settings matched = quantiser::default_settings();
     matched.method = Method::matched;
     matched.floor_db = 47.5;
     matched.passes = 3;
+    matched.level_weight = 0.25;
+    matched.top_hz = 4'600.0;
     std::istringstream matched_words(quantiser::describe(matched));
     Settings matched_read = quantiser::default_settings();
     while (matched_words >> name >> value)
@@ -299,6 +334,8 @@ TEST(ApplyOption, DescribedSettingsReadBackTheSame) {
     EXPECT_EQ(matched_read.method, Method::matched);
     EXPECT_EQ(matched_read.floor_db, 47.5);
     EXPECT_EQ(matched_read.passes, 3.0);
+    EXPECT_EQ(matched_read.level_weight, 0.25);
+    EXPECT_EQ(matched_read.top_hz, 4'600.0);
 }
 
 } // namespace

@@ -96,6 +96,32 @@ std::vector<double> gate_duty(std::span<const float> samples, double knee) {
     return envelope;
 }
 
+// Level by thinning: a weak sound keeps only a share of the sign's excursions from the level
+// the speaker starts at, the share of its power (the envelope over `knee`, squared), so that
+// the speaker makes fewer edges where the sound is weak. What is kept are the sign's own short
+// pulses, so the thinned sound keeps the sign's brightness rather than turning into a drone.
+void thin_excursions(std::span<const float> samples, double knee, std::vector<std::uint8_t>& bits) {
+    const std::vector<double> duty = gate_duty(samples, knee);
+    if (bits.empty()) return;
+    const std::uint8_t rest = bits.front();
+    double owed = 0.0;
+    for (std::size_t i = 0; i < bits.size();) {
+        if (bits[i] == rest) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < bits.size() && bits[end] != rest) ++end;
+        owed += duty[i] * duty[i];
+        if (owed >= 0.5)
+            owed -= 1.0;
+        else
+            std::fill(bits.begin() + static_cast<std::ptrdiff_t>(i),
+                      bits.begin() + static_cast<std::ptrdiff_t>(end), rest);
+        i = end;
+    }
+}
+
 } // namespace
 
 Settings default_settings() {
@@ -178,6 +204,7 @@ std::vector<std::uint8_t> quantise(std::span<const float> samples, const Setting
         if (active && x < -threshold) bit = 0;
         bits[i] = bit;
     }
+    if (settings.thin_knee > 0.0) thin_excursions(samples, settings.thin_knee, bits);
     if (settings.method == Method::matched && peak > 0.0) refine_bits(samples, bits, settings);
     return bits;
 }
@@ -196,7 +223,8 @@ const char* const option_usage =
     "[--method plain_sign|emphasis_sign|shaped|matched] [--high-pass HZ]\n"
     "  [--high-pass-order 1|2|4] [--high-pass-q Q] [--low-shelf G] [--low-pass HZ] [--tilt T]\n"
     "  [--hysteresis H] [--gate-knee K] [--gate-block N] [--feedback C] [--output-level L]\n"
-    "  [--passes N] [--floor-db DB] [--short-frames W] [--flip-cost C]";
+    "  [--passes N] [--floor-db DB] [--short-frames W] [--flip-cost C]\n"
+    "  [--thin-knee K] [--level-weight W] [--top-hz HZ]";
 
 // ORDER METHOD: the names of --method.
 constexpr const char* method_names[] = {"plain_sign", "emphasis_sign", "shaped", "matched"};
@@ -224,14 +252,16 @@ std::string describe(const Settings& settings) {
         {"--gate-block", settings.gate_block},     {"--feedback", settings.feedback},
         {"--output-level", settings.output_level}, {"--passes", settings.passes},
         {"--floor-db", settings.floor_db},         {"--short-frames", settings.short_frames},
-        {"--flip-cost", settings.flip_cost},
+        {"--flip-cost", settings.flip_cost},       {"--thin-knee", settings.thin_knee},
+        {"--level-weight", settings.level_weight}, {"--top-hz", settings.top_hz},
     };
     for (const auto& [name, value] : numbers) {
         const bool shaping =
             std::string_view(name) == "--feedback" || std::string_view(name) == "--output-level";
         const bool matching =
             std::string_view(name) == "--passes" || std::string_view(name) == "--floor-db" ||
-            std::string_view(name) == "--short-frames" || std::string_view(name) == "--flip-cost";
+            std::string_view(name) == "--short-frames" || std::string_view(name) == "--flip-cost" ||
+            std::string_view(name) == "--level-weight" || std::string_view(name) == "--top-hz";
         if (shaping && settings.method != Method::shaped) continue;
         if (matching && settings.method != Method::matched) continue;
         out += std::string(" ") + name + " " + exact(value);
@@ -264,6 +294,9 @@ bool apply_option(const std::string& name, const std::string& value, Settings& s
                            : name == "--floor-db"        ? &settings.floor_db
                            : name == "--short-frames"    ? &settings.short_frames
                            : name == "--flip-cost"       ? &settings.flip_cost
+                           : name == "--thin-knee"       ? &settings.thin_knee
+                           : name == "--level-weight"    ? &settings.level_weight
+                           : name == "--top-hz"          ? &settings.top_hz
                                                          : nullptr;
     if (number == nullptr) return false;
     std::size_t used = 0;

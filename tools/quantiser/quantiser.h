@@ -55,6 +55,9 @@ struct Settings {
     // in the others, so that a weak sound stays weak instead of turning full-scale (0: off).
     double gate_knee = 0.0;
     double gate_block = 6.0;
+    // Level by thinning: where the envelope is below thin_knee of its loudest, only that share
+    // of the power of the sign's pulses is kept, and the speaker holds still between them (0: off).
+    double thin_knee = 0.0;
     // Error feedback of the shaped method: weight of the last error (0 = none, 1 = first-order
     // sigma-delta) and the level of the output relative to the emphasised signal's peak.
     double feedback = 0.5;
@@ -65,6 +68,8 @@ struct Settings {
     double floor_db = 45.0;
     double short_frames = 0.0; // weight of 14 ms frames beside the 27 ms ones
     double flip_cost = 0.0;    // what each bit moved from the emphasised sign costs
+    double level_weight = 1.0; // of a frame's overall level against each other coefficient
+    double top_hz = 4'500.0;   // the top of the highest band compared
 };
 
 // The settings that built the vocabulary and that murml-pack uses unless told otherwise.

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <complex>
 #include <cstddef>
+#include <memory>
 #include <numbers>
 #include <vector>
 
@@ -21,7 +22,6 @@ namespace {
 constexpr std::size_t band_count = 30;
 constexpr std::size_t cepstrum_count = 13;
 constexpr double lowest_hz = 130.0;
-constexpr double highest_hz = 4'500.0;
 
 double mel(double hz) {
     return 2595.0 * std::log10(1.0 + hz / 700.0);
@@ -37,16 +37,18 @@ struct Band {
 
 // What every frame of one size shares: the window, the transform's rotations, the bands and
 // the cosine transform of the band levels. The bands are the ear's (mel) bands from 130 Hz to
-// 4.5 kHz, weighted by the usual emphasis of a recogniser (1 - 0.97 z^-1).
+// `highest_hz`, weighted by the usual emphasis of a recogniser (1 - 0.97 z^-1).
 struct Analysis {
     std::size_t frame_size, hop;
+    double highest_hz;
     std::vector<double> window, cosine, sine;
     std::size_t first_bin = 0, bin_count = 0;
     std::array<Band, band_count> bands{};
     std::array<std::array<double, band_count>, cepstrum_count> dct{};
 
-    explicit Analysis(std::size_t size)
-        : frame_size(size), hop(size / 4), window(size), cosine(size), sine(size) {
+    Analysis(std::size_t size, double top_hz)
+        : frame_size(size), hop(size / 4), highest_hz(top_hz), window(size), cosine(size),
+          sine(size) {
         for (std::size_t m = 0; m < frame_size; ++m) {
             const double phase =
                 2.0 * std::numbers::pi * static_cast<double>(m) / static_cast<double>(frame_size);
@@ -125,24 +127,31 @@ struct Analysis {
         }
     }
 
-    // The squared distance of two frames' truncated cepstra, from their band levels.
-    double distance(const double* levels, const double* target) const {
+    // The squared distance of two frames' truncated cepstra, from their band levels; the
+    // first coefficient, the frame's overall level, counts level_weight times.
+    double distance(const double* levels, const double* target, double level_weight) const {
         std::array<double, band_count> difference{};
         for (std::size_t b = 0; b < band_count; ++b) difference[b] = levels[b] - target[b];
         double sum = 0.0;
         for (std::size_t c = 0; c < cepstrum_count; ++c) {
             double coefficient = 0.0;
             for (std::size_t b = 0; b < band_count; ++b) coefficient += dct[c][b] * difference[b];
-            sum += coefficient * coefficient;
+            sum += (c == 0 ? level_weight : 1.0) * coefficient * coefficient;
         }
         return sum;
     }
 };
 
-const Analysis& analysis(std::size_t frame_size) {
-    static const Analysis long_frames(256);  // 27 ms at the speaker rate
-    static const Analysis short_frames(128); // 14 ms: the bursts of consonants
-    return frame_size == 256 ? long_frames : short_frames;
+// 256 samples are 27 ms at the speaker rate; 128 samples, 14 ms, follow the bursts of
+// consonants. Each analysis made is kept: a store is made with one or two of them. The top
+// band ends between 500 Hz and half the sample rate.
+const Analysis& analysis(std::size_t frame_size, double top_hz) {
+    const double highest_hz = std::clamp(top_hz, 500.0, speaker_rate_hz / 2.0);
+    static std::vector<std::unique_ptr<Analysis>> made;
+    for (const auto& a : made)
+        if (a->frame_size == frame_size && a->highest_hz == highest_hz) return *a;
+    made.push_back(std::make_unique<Analysis>(frame_size, highest_hz));
+    return *made.back();
 }
 
 // The speaker's output against the word, in frames of one size: the output's bins and cost
@@ -150,8 +159,8 @@ const Analysis& analysis(std::size_t frame_size) {
 class Matcher {
   public:
     Matcher(const Analysis& a, std::span<const float> samples, std::span<const double> output,
-            double floor_db)
-        : a_(a), frames_((samples.size() - a.frame_size) / a.hop + 1),
+            double floor_db, double level_weight)
+        : a_(a), level_weight_(level_weight), frames_((samples.size() - a.frame_size) / a.hop + 1),
           bins_(frames_ * a_.bin_count), target_(frames_ * band_count), cost_(frames_),
           trial_(4 * a_.bin_count) {
         std::vector<double> word(samples.begin(), samples.end());
@@ -234,10 +243,11 @@ class Matcher {
         std::array<double, band_count> levels{};
         a_.band_energies(bins, levels.data());
         for (double& level : levels) level = std::log(level + floor_);
-        return a_.distance(levels.data(), &target_[f * band_count]);
+        return a_.distance(levels.data(), &target_[f * band_count], level_weight_);
     }
 
     const Analysis& a_;
+    double level_weight_;
     std::size_t frames_;
     std::vector<std::complex<double>> bins_;
     std::vector<double> target_;
@@ -259,10 +269,12 @@ MatchResult refine_bits(std::span<const float> samples, std::vector<std::uint8_t
     const std::vector<double> start = output;
     std::vector<Matcher> matchers;
     std::vector<double> weights;
-    matchers.emplace_back(analysis(256), samples, output, settings.floor_db);
+    matchers.emplace_back(analysis(256, settings.top_hz), samples, output, settings.floor_db,
+                          settings.level_weight);
     weights.push_back(1.0);
     if (settings.short_frames > 0.0) {
-        matchers.emplace_back(analysis(128), samples, output, settings.floor_db);
+        matchers.emplace_back(analysis(128, settings.top_hz), samples, output, settings.floor_db,
+                              settings.level_weight);
         weights.push_back(settings.short_frames);
     }
     const auto total = [&] {
