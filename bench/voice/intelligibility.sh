@@ -12,7 +12,8 @@
 # - adapted: the same after MAP adaptation on the adaptation lines (ordinary words, none of
 #   them a test word) rendered through the same channel: engine, quantiser, murml's playback;
 #   the mean of MURML_BENCH_LISTENERS listeners (3), each adapted on 300 lines of its own
-#   (MURML_BENCH_LINES), with each listener's score in brackets;
+#   (MURML_BENCH_LINES), with each listener's score in brackets; MURML_BENCH_ADAPT=words
+#   has them said word by word instead, with pauses between the words;
 # - stoi: short-time objective intelligibility against the source.
 # Prints one table row per condition; the renderings stay in MURML_BENCH_WORK if set. The
 # default run takes about 25 minutes on 6 cores (MURML_BENCH_JOBS); MURML_BENCH_LISTENERS=1
@@ -83,6 +84,35 @@ done
 # A work directory of an earlier bench keeps listener 0's dictionary as adapt.dict.
 [[ -f $work/lines.dict ]] || cp "$work/adapt.dict" "$work/lines.dict"
 
+# The listener learns the channel from one of two kinds of material (MURML_BENCH_ADAPT):
+# "lines" (the default): each line said as one sentence, quantised in pieces of 1.6 s;
+# "words": the lines' words, each said alone, trimmed and quantised on its own, played one
+# after the other with 0.3 s pauses, as murml plays a sentence of the vocabulary.
+adaptation=${MURML_BENCH_ADAPT:-lines}
+[[ $adaptation == words || $adaptation == lines ]] ||
+    { echo "MURML_BENCH_ADAPT is words or lines, not $adaptation" >&2; exit 1; }
+say_word() {  # ID WORD OUT_DIR: one word of a line, alone, without the silence around it
+    local raw
+    raw=$(mktemp --suffix .wav)
+    "$root/tools/voice/say.sh" "$engine" "$rate" text "$2" "$raw"
+    sox -V1 "$raw" "$3/$1.wav" silence 1 0.01 -45d reverse silence 1 0.01 -45d reverse
+    rm -f "$raw"
+}
+export root engine rate
+export -f say_word
+for ((l = 0; l < listeners; l++)); do
+    lines=$(lines_of "$l")
+    [[ $adaptation == lines || -f $lines.words/done ]] && continue
+    rm -rf "$lines.words"
+    mkdir -p "$lines.words"
+    awk '{ for (i = 1; i <= NF; i++) printf "%04d_%02d %s\n", NR - 1, i - 1, $i }' "$lines.txt" |
+        xargs -P "$jobs" -n 2 bash -c 'say_word "$1" "$2" "$0"' "$lines.words"
+    # The words of a line are told apart by the pauses between them.
+    awk '{ s = $1; for (i = 2; i <= NF; i++) s = s " <sil> " $i; print s }' "$lines.txt" \
+        >"$lines.words/transcription.txt"
+    touch "$lines.words/done"
+done
+
 to_16k() { sox -V1 -D "$1" -r 16000 -b 16 -c 1 "$2" pad 0.3 0.3; }
 export -f to_16k
 
@@ -119,8 +149,66 @@ render_word() {  # NAME OUT: a vocabulary word as `murml NAME` plays it
     rm -rf "$scratch"
 }
 render_source() { sox -V1 "$1" -r 9322 -t wav - vol 0.7 | sox -V1 -D - -r 16000 -b 16 -c 1 "$2" pad 0.3 0.3; }
+# render_words_source WORDS_DIR LINE OUT / render_words_packed OPTIONS... -- WORDS_DIR LINE OUT:
+# the words of line LINE (WORDS_DIR/LINE_NN.wav) with 0.3 s between them, at full quality, or
+# each packed by murml-pack with OPTIONS and played by one murml with del3 between them.
+render_words_source() {
+    local scratch parts=() word
+    scratch=$(mktemp -d)
+    for word in "$1/$2"_*.wav; do
+        ((${#parts[@]})) && parts+=("$scratch/pause.wav")
+        parts+=("$word")
+    done
+    sox -V1 -n -r "$(soxi -r "${parts[0]}")" -c 1 -b 16 "$scratch/pause.wav" trim 0 0.3
+    sox -V1 "${parts[@]}" "$scratch/line.wav"
+    render_source "$scratch/line.wav" "$3"
+    rm -rf "$scratch"
+}
+render_words_packed() {
+    local options=()
+    while [[ $1 != -- ]]; do options+=("$1"); shift; done
+    local scratch tokens=() word name
+    scratch=$(mktemp -d)
+    for word in "$2/$3"_*.wav; do
+        name=$(basename "$word" .wav)
+        "$bin/murml-pack" --trim "${options[@]}" "$word" "$scratch/$name.snd" 2>/dev/null || continue
+        ((${#tokens[@]})) && tokens+=(del3)
+        tokens+=("$scratch/$name.snd")
+    done
+    MURML_AUDIO=wav:"$scratch/heard.wav" "$bin/murml" "${tokens[@]}"
+    to_16k "$scratch/heard.wav" "$4"
+    rm -rf "$scratch"
+}
 export bin
-export -f render_packed render_sound_file render_word render_source
+export -f render_packed render_sound_file render_word render_source render_words_source \
+    render_words_packed
+
+# render_adaptation KIND DIR LISTENER [OPTIONS...]: listener LISTENER's material through the
+# channel into DIR/LLLL.wav; KIND is "source" (full quality) or "packed" (murml-pack with
+# OPTIONS, played by murml).
+render_adaptation() {
+    local kind=$1 out=$2 lines
+    lines=$(lines_of "$3")
+    shift 3
+    if [[ $adaptation == words ]]; then
+        local count
+        count=$(wc -l <"$lines.txt")
+        if [[ $kind == source ]]; then
+            seq -f %04g 0 $((count - 1)) | xargs -P "$jobs" -I{} bash -c \
+                'render_words_source "$1" "$2" "$3/$2.wav"' _ "$lines.words" {} "$out"
+        else
+            seq -f %04g 0 $((count - 1)) | xargs -P "$jobs" -I{} bash -c \
+                'render_words_packed "${@:4}" -- "$1" "$2" "$3/$2.wav"' _ "$lines.words" {} \
+                "$out" "$@"
+        fi
+    elif [[ $kind == source ]]; then
+        ls "$lines"/*.wav | xargs -P "$jobs" -I{} bash -c \
+            'render_source "$1" "$2/$(basename "$1")"' _ {} "$out"
+    else
+        ls "$lines"/*.wav | xargs -P "$jobs" -I{} bash -c \
+            'render_packed "${@:3}" -- "$1" "$2/$(basename "$1")"' _ {} "$out" "$@"
+    fi
+}
 
 # split_store STORE_DIR OUT_DIR: each word of a store as a sound file NNN.snd.
 split_store() {
@@ -144,19 +232,14 @@ for condition in "${conditions[@]}"; do
     source)
         ls "$work/fitted"/*.wav | xargs -P "$jobs" -I{} bash -c \
             'render_source "$1" "$2/$(basename "$1")"' _ {} "$dir/words"
-        for ((l = 0; l < listeners; l++)); do
-            ls "$(lines_of "$l")"/*.wav | xargs -P "$jobs" -I{} bash -c \
-                'render_source "$1" "$2/$(basename "$1")"' _ {} "$dir/adapt$l"
-        done
+        for ((l = 0; l < listeners; l++)); do render_adaptation source "$dir/adapt$l" "$l"; done
         ;;
     store)
         tail -n +2 "$root/data/word_offsets.csv" | cut -d, -f1,2 | tr , ' ' |
             xargs -P "$jobs" -n 2 bash -c 'render_word "$3" "$1/$(printf %03d "$2").wav"' _ \
                 "$dir/words"
         for ((l = 0; l < listeners; l++)); do
-            ls "$(lines_of "$l")"/*.wav | xargs -P "$jobs" -I{} bash -c \
-                'render_packed "${@:3}" -- "$1" "$2/$(basename "$1")"' _ {} "$dir/adapt$l" \
-                "${quantiser_args[@]}"
+            render_adaptation packed "$dir/adapt$l" "$l" "${quantiser_args[@]}"
         done
         ;;
     *)
@@ -167,9 +250,7 @@ for condition in "${conditions[@]}"; do
         ls "$dir/sounds"/*.snd | xargs -P "$jobs" -I{} bash -c \
             'render_sound_file "$1" "$2/$(basename "$1" .snd).wav"' _ {} "$dir/words"
         for ((l = 0; l < listeners; l++)); do
-            ls "$(lines_of "$l")"/*.wav | xargs -P "$jobs" -I{} bash -c \
-                'render_packed "${@:3}" -- "$1" "$2/$(basename "$1")"' _ {} "$dir/adapt$l" \
-                "${options[@]}"
+            render_adaptation packed "$dir/adapt$l" "$l" "${options[@]}"
         done
         ;;
     esac
@@ -177,7 +258,9 @@ for condition in "${conditions[@]}"; do
     scores=()
     for ((l = 0; l < listeners; l++)); do
         lines=$(lines_of "$l")
-        adapt "$lines.txt" "$lines.dict" "$dir/adapt$l" "$dir/model$l"
+        transcription=$lines.txt
+        [[ $adaptation == words ]] && transcription=$lines.words/transcription.txt
+        adapt "$transcription" "$lines.dict" "$dir/adapt$l" "$dir/model$l"
         scores+=("$(recognise "$dir/model$l" "$dir/words" "$work/vocabulary" "$dir/adapted$l.txt")")
     done
     if ((listeners == 1)); then
