@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <numbers>
 #include <sstream>
 #include <stdexcept>
@@ -154,6 +155,30 @@ TEST(Quantise, ThinningKeepsAShareOfAWeakSoundsPulses) {
             ASSERT_NE(sign[i + 1], sign[i]) << i;
         }
     }
+}
+
+// A dip 20 dB below the sound on both sides, like the closure before a stop, becomes a still
+// speaker with --dip-db 10; a weak start, with nothing louder before it, still sounds.
+TEST(Quantise, DipsBetweenLouderSoundsHoldTheSpeakerStill) {
+    const auto join = [](std::initializer_list<std::vector<float>> parts) {
+        std::vector<float> out;
+        for (const auto& part : parts) out.insert(out.end(), part.begin(), part.end());
+        return out;
+    };
+    const std::vector<float> weak = tone(1'000.0, 0.04, 0.08);
+    const std::vector<float> loud = tone(1'000.0, 0.1, 0.8);
+    const std::vector<float> signal = join({weak, loud, weak, loud});
+    const std::size_t dip_from = weak.size() + loud.size(), dip_to = dip_from + weak.size();
+    const std::size_t margin = static_cast<std::size_t>(0.008 * rate_hz);
+    Settings settings = with_method(Method::emphasis_sign);
+    const std::vector<std::uint8_t> sign = quantiser::quantise(signal, settings);
+    settings.dip_db = 10.0;
+    const std::vector<std::uint8_t> held = quantiser::quantise(signal, settings);
+    EXPECT_GT(changes(sign, dip_from + margin, dip_to - margin), 30);
+    EXPECT_EQ(changes(held, dip_from + margin, dip_to - margin), 0);
+    EXPECT_EQ(changes(held, 0, weak.size() - margin), changes(sign, 0, weak.size() - margin));
+    EXPECT_EQ(changes(held, weak.size() + margin, dip_from - margin),
+              changes(sign, weak.size() + margin, dip_from - margin));
 }
 
 // The level at `hz` (Goertzel over the whole signal) after the emphasis a recogniser applies
@@ -327,6 +352,8 @@ TEST(ApplyOption, DescribedSettingsReadBackTheSame) {
     matched.passes = 3;
     matched.level_weight = 0.25;
     matched.top_hz = 4'600.0;
+    matched.dip_db = 7.5;
+    matched.dip_ms = 45.0;
     std::istringstream matched_words(quantiser::describe(matched));
     Settings matched_read = quantiser::default_settings();
     while (matched_words >> name >> value)
@@ -336,6 +363,8 @@ TEST(ApplyOption, DescribedSettingsReadBackTheSame) {
     EXPECT_EQ(matched_read.passes, 3.0);
     EXPECT_EQ(matched_read.level_weight, 0.25);
     EXPECT_EQ(matched_read.top_hz, 4'600.0);
+    EXPECT_EQ(matched_read.dip_db, 7.5);
+    EXPECT_EQ(matched_read.dip_ms, 45.0);
 }
 
 } // namespace

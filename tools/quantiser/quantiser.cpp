@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <deque>
 #include <iterator>
 #include <numbers>
 #include <stdexcept>
@@ -122,6 +123,38 @@ void thin_excursions(std::span<const float> samples, double knee, std::vector<st
     }
 }
 
+// The loudest of `values` within `reach` samples before each sample (itself included), by a
+// queue of the candidates, loudest first.
+std::vector<double> loudest_before(const std::vector<double>& values, std::size_t reach) {
+    std::vector<double> out(values.size());
+    std::deque<std::size_t> candidates;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        while (!candidates.empty() && values[candidates.back()] <= values[i]) candidates.pop_back();
+        candidates.push_back(i);
+        if (candidates.front() + reach < i) candidates.pop_front();
+        out[i] = values[candidates.front()];
+    }
+    return out;
+}
+
+// Gaps kept: where the envelope dips `dip_db` below the louder sound on both sides (within
+// `dip_ms`), as in the closure before a stop, the speaker holds still. At one bit a closure
+// 12 dB down would otherwise sound as loud as the vowel before it, and "it" would run on as "is".
+void hold_dips(std::span<const float> samples, double dip_db, double dip_ms,
+               std::vector<std::uint8_t>& bits) {
+    std::vector<double> envelope = gate_duty(samples, 1.0);
+    const std::size_t n = std::min(bits.size(), envelope.size());
+    envelope.resize(n);
+    const auto reach =
+        static_cast<std::size_t>(std::clamp(dip_ms, 1.0, 1e4) * speaker_rate_hz / 1000.0);
+    const double ratio = std::pow(10.0, -dip_db / 20.0);
+    const std::vector<double> before = loudest_before(envelope, reach);
+    std::vector<double> after = loudest_before({envelope.rbegin(), envelope.rend()}, reach);
+    std::reverse(after.begin(), after.end());
+    for (std::size_t i = 1; i < n; ++i)
+        if (envelope[i] < ratio * std::min(before[i], after[i])) bits[i] = bits[i - 1];
+}
+
 } // namespace
 
 Settings default_settings() {
@@ -206,6 +239,7 @@ std::vector<std::uint8_t> quantise(std::span<const float> samples, const Setting
     }
     if (settings.thin_knee > 0.0) thin_excursions(samples, settings.thin_knee, bits);
     if (settings.method == Method::matched && peak > 0.0) refine_bits(samples, bits, settings);
+    if (settings.dip_db > 0.0) hold_dips(samples, settings.dip_db, settings.dip_ms, bits);
     return bits;
 }
 
@@ -224,7 +258,7 @@ const char* const option_usage =
     "  [--high-pass-order 1|2|4] [--high-pass-q Q] [--low-shelf G] [--low-pass HZ] [--tilt T]\n"
     "  [--hysteresis H] [--gate-knee K] [--gate-block N] [--feedback C] [--output-level L]\n"
     "  [--passes N] [--floor-db DB] [--short-frames W] [--flip-cost C]\n"
-    "  [--thin-knee K] [--level-weight W] [--top-hz HZ]";
+    "  [--thin-knee K] [--level-weight W] [--top-hz HZ] [--dip-db DB] [--dip-ms MS]";
 
 // ORDER METHOD: the names of --method.
 constexpr const char* method_names[] = {"plain_sign", "emphasis_sign", "shaped", "matched"};
@@ -245,15 +279,26 @@ std::string exact(double value) {
 std::string describe(const Settings& settings) {
     std::string out = std::string("--method ") + method_names[static_cast<int>(settings.method)];
     const std::pair<const char*, double> numbers[] = {
-        {"--high-pass", settings.high_pass_hz},    {"--high-pass-order", settings.high_pass_order},
-        {"--high-pass-q", settings.high_pass_q},   {"--low-shelf", settings.low_shelf},
-        {"--low-pass", settings.low_pass_hz},      {"--tilt", settings.tilt},
-        {"--hysteresis", settings.hysteresis},     {"--gate-knee", settings.gate_knee},
-        {"--gate-block", settings.gate_block},     {"--feedback", settings.feedback},
-        {"--output-level", settings.output_level}, {"--passes", settings.passes},
-        {"--floor-db", settings.floor_db},         {"--short-frames", settings.short_frames},
-        {"--flip-cost", settings.flip_cost},       {"--thin-knee", settings.thin_knee},
-        {"--level-weight", settings.level_weight}, {"--top-hz", settings.top_hz},
+        {"--high-pass", settings.high_pass_hz},
+        {"--high-pass-order", settings.high_pass_order},
+        {"--high-pass-q", settings.high_pass_q},
+        {"--low-shelf", settings.low_shelf},
+        {"--low-pass", settings.low_pass_hz},
+        {"--tilt", settings.tilt},
+        {"--hysteresis", settings.hysteresis},
+        {"--gate-knee", settings.gate_knee},
+        {"--gate-block", settings.gate_block},
+        {"--feedback", settings.feedback},
+        {"--output-level", settings.output_level},
+        {"--passes", settings.passes},
+        {"--floor-db", settings.floor_db},
+        {"--short-frames", settings.short_frames},
+        {"--flip-cost", settings.flip_cost},
+        {"--thin-knee", settings.thin_knee},
+        {"--level-weight", settings.level_weight},
+        {"--top-hz", settings.top_hz},
+        {"--dip-db", settings.dip_db},
+        {"--dip-ms", settings.dip_ms},
     };
     for (const auto& [name, value] : numbers) {
         const bool shaping =
@@ -297,6 +342,8 @@ bool apply_option(const std::string& name, const std::string& value, Settings& s
                            : name == "--thin-knee"       ? &settings.thin_knee
                            : name == "--level-weight"    ? &settings.level_weight
                            : name == "--top-hz"          ? &settings.top_hz
+                           : name == "--dip-db"          ? &settings.dip_db
+                           : name == "--dip-ms"          ? &settings.dip_ms
                                                          : nullptr;
     if (number == nullptr) return false;
     std::size_t used = 0;

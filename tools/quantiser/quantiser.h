@@ -58,6 +58,10 @@ struct Settings {
     // Level by thinning: where the envelope is below thin_knee of its loudest, only that share
     // of the power of the sign's pulses is kept, and the speaker holds still between them (0: off).
     double thin_knee = 0.0;
+    // Gaps: where the envelope dips dip_db below the louder sound on both sides within dip_ms,
+    // the speaker holds still (0: off).
+    double dip_db = 0.0;
+    double dip_ms = 60.0;
     // Error feedback of the shaped method: weight of the last error (0 = none, 1 = first-order
     // sigma-delta) and the level of the output relative to the emphasised signal's peak.
     double feedback = 0.5;
