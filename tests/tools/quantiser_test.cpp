@@ -106,13 +106,19 @@ TEST(Quantise, HysteresisSilencesWhatIsFarBelowThePeak) {
     EXPECT_GT(changes(quantiser::quantise(signal, settings), tail_start), 300);
 }
 
-// With the gate, a sound 20 dB below the loudest moves the speaker in about a sixth of the
-// time (its envelope over a knee of 0.6), while the loud part moves it all the time.
-TEST(Quantise, GateGivesAWeakSoundAShareOfTheTime) {
+// A 1 kHz tone for 0.2 s, then the same tone 20 dB down for 0.2 s.
+std::vector<float> loud_then_weak() {
     std::vector<float> signal = tone(1'000.0, 0.2, 0.8);
     const std::vector<float> weak = tone(1'000.0, 0.2, 0.08);
     signal.insert(signal.end(), weak.begin(), weak.end());
-    const std::size_t half = weak.size();
+    return signal;
+}
+
+// With the gate, a sound 20 dB below the loudest moves the speaker in about a sixth of the
+// time (its envelope over a knee of 0.6), while the loud part moves it all the time.
+TEST(Quantise, GateGivesAWeakSoundAShareOfTheTime) {
+    const std::vector<float> signal = loud_then_weak();
+    const std::size_t half = signal.size() / 2;
     Settings settings = with_method(Method::emphasis_sign);
     const std::vector<std::uint8_t> ungated = quantiser::quantise(signal, settings);
     settings.gate_knee = 0.6;
@@ -129,10 +135,8 @@ TEST(Quantise, GateGivesAWeakSoundAShareOfTheTime) {
 // Thinned, a sound 20 dB below the loudest keeps about (0.1 / 0.5)^2 of the sign's pulses,
 // each one whole, and the speaker holds still between them; the loud part is the sign itself.
 TEST(Quantise, ThinningKeepsAShareOfAWeakSoundsPulses) {
-    std::vector<float> signal = tone(1'000.0, 0.2, 0.8);
-    const std::vector<float> weak = tone(1'000.0, 0.2, 0.08);
-    signal.insert(signal.end(), weak.begin(), weak.end());
-    const std::size_t half = weak.size();
+    const std::vector<float> signal = loud_then_weak();
+    const std::size_t half = signal.size() / 2;
     Settings settings = with_method(Method::emphasis_sign);
     const std::vector<std::uint8_t> sign = quantiser::quantise(signal, settings);
     settings.thin_knee = 0.5;

@@ -102,8 +102,8 @@ std::vector<double> gate_duty(std::span<const float> samples, double knee) {
 // the speaker makes fewer edges where the sound is weak. What is kept are the sign's own short
 // pulses, so the thinned sound keeps the sign's brightness rather than turning into a drone.
 void thin_excursions(std::span<const float> samples, double knee, std::vector<std::uint8_t>& bits) {
-    const std::vector<double> duty = gate_duty(samples, knee);
     if (bits.empty()) return;
+    const std::vector<double> duty = gate_duty(samples, knee);
     const std::uint8_t rest = bits.front();
     double owed = 0.0;
     for (std::size_t i = 0; i < bits.size();) {
