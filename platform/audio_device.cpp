@@ -5,13 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <chrono>
-#include <thread>
 #include <type_traits>
-#include <vector>
-
-#include "machine.h"
 
 namespace {
 
@@ -82,6 +76,7 @@ class SdlDevice final : public AudioDevice {
     ~SdlDevice() override { stop(); }
     void start() override { sdl.PauseAudioDevice(id_, 0); }
     bool lost() override { return id_ != 0 && sdl.GetAudioDeviceStatus(id_) == SDL_AUDIO_STOPPED; }
+    std::int64_t latency_ns() const override { return sound_server_latency_ns; }
     void stop() override {
         if (id_ != 0) {
             QuietStderr quiet;
@@ -91,48 +86,18 @@ class SdlDevice final : public AudioDevice {
         }
     }
 
-    static void callback(void*, Uint8* stream, int bytes) {
-        machine_render_audio(reinterpret_cast<float*>(stream),
-                             static_cast<std::size_t>(bytes) / sizeof(float));
+    static void callback(void* source, Uint8* stream, int bytes) {
+        static_cast<FrameSource*>(source)->render(reinterpret_cast<float*>(stream),
+                                                  static_cast<std::size_t>(bytes) / sizeof(float));
     }
 
   private:
     SDL_AudioDeviceID id_;
 };
 
-class SilentDevice final : public AudioDevice {
-  public:
-    ~SilentDevice() override { stop(); }
-    void start() override {
-        running_ = true;
-        thread_ = std::thread([this] { run(); });
-    }
-    void stop() override {
-        running_ = false;
-        if (thread_.joinable()) thread_.join();
-    }
-
-  private:
-    void run() {
-        using clock = std::chrono::steady_clock;
-        std::vector<float> scratch(device_buffer_frames);
-        const auto period =
-            std::chrono::microseconds(1'000'000LL * device_buffer_frames / device_rate_hz);
-        auto next = clock::now();
-        while (running_) {
-            machine_render_audio(scratch.data(), scratch.size());
-            next += period;
-            std::this_thread::sleep_until(next);
-        }
-    }
-
-    std::atomic<bool> running_{false};
-    std::thread thread_;
-};
-
 } // namespace
 
-std::unique_ptr<AudioDevice> open_sound_device(std::string& error) {
+std::unique_ptr<AudioDevice> open_sound_device(FrameSource& source, std::string& error) {
     QuietStderr quiet;
     if (!load_sdl(error)) return nullptr;
     sdl.SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Murmelin");
@@ -146,6 +111,7 @@ std::unique_ptr<AudioDevice> open_sound_device(std::string& error) {
     want.channels = 1;
     want.samples = device_buffer_frames;
     want.callback = &SdlDevice::callback;
+    want.userdata = &source;
     SDL_AudioSpec have{};
     const SDL_AudioDeviceID id = sdl.OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (id == 0) {
@@ -154,15 +120,4 @@ std::unique_ptr<AudioDevice> open_sound_device(std::string& error) {
         return nullptr;
     }
     return std::make_unique<SdlDevice>(id);
-}
-
-// Kept where the process can still see it, so leak checkers know it is meant.
-AudioDevice* abandoned_device = nullptr;
-
-void abandon_device(std::unique_ptr<AudioDevice> device) {
-    abandoned_device = device.release();
-}
-
-std::unique_ptr<AudioDevice> open_silent_device() {
-    return std::make_unique<SilentDevice>();
 }

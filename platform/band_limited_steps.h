@@ -17,6 +17,9 @@
 
 #include "timer_clock.h"
 
+// The rate of the PCM that the speaker becomes: the sound device's.
+constexpr std::uint32_t device_rate_hz = 48'000;
+
 class BandLimitedSteps {
   public:
     static constexpr int taps = 16;      // the band-limited step's length in output frames

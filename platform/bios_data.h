@@ -16,9 +16,5 @@ constexpr std::uint8_t video_mode_bw80 = 2;
 constexpr std::uint8_t video_mode_colour80 = 3;
 constexpr std::uint8_t video_mode_mono80 = 7;
 
-// Power-on contents: an 80 x 25 text mode as the display found on the host calls for.
-void bios_data_reset();
-
-// The video mode that the host's terminal calls for: 2 when NO_COLOR is set, 3 on a terminal
-// with colours, 7 on one without. Asks the terminal description only; draws nothing.
-std::uint8_t host_video_mode();
+// Power-on contents: an 80 x 25 text mode in `video_mode`.
+void bios_data_reset(std::uint8_t video_mode);

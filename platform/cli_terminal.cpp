@@ -69,6 +69,7 @@ class TypedAhead final : public KeySource {
         pollfd fd{STDIN_FILENO, POLLIN, 0};
         return poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN) != 0;
     }
+    void give_back() override { restore_modes(); }
 };
 
 class NoKeys final : public KeySource {
@@ -81,22 +82,13 @@ NoKeys no_keys;
 
 } // namespace
 
-void cli_terminal_attach() {
-    if (!isatty(STDIN_FILENO)) {
-        keyboard_attach(&no_keys);
-        return;
-    }
-    keyboard_attach(&typed_ahead);
-    if (!in_foreground() || tcgetattr(STDIN_FILENO, &saved_modes) != 0) return;
+KeySource* open_cli_terminal() {
+    if (!isatty(STDIN_FILENO)) return &no_keys;
+    if (!in_foreground() || tcgetattr(STDIN_FILENO, &saved_modes) != 0) return &typed_ahead;
     for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
         std::signal(signal_number, on_fatal_signal);
     std::signal(SIGTSTP, on_stop);
     std::signal(SIGCONT, on_continue);
     quiet_modes();
-}
-
-void cli_terminal_detach() {
-    restore_modes();
-    if (keyboard_source() == &typed_ahead || keyboard_source() == &no_keys)
-        keyboard_attach(nullptr);
+    return &typed_ahead;
 }

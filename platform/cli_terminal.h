@@ -3,5 +3,8 @@
 // a pause and stays typed for the shell; they are back as they were on every way out.
 #pragma once
 
-void cli_terminal_attach();
-void cli_terminal_detach();
+#include "keyboard.h"
+
+// Quiets the terminal's modes where it may, and gives the back end that listens to it. It
+// lives as long as the process.
+KeySource* open_cli_terminal();

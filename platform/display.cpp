@@ -5,7 +5,6 @@
 
 #include "key_decoder.h"
 #include "keyboard.h"
-#include "machine.h"
 #include "pc.h"
 #include "presenter.h"
 #include "terminal.h"
@@ -51,6 +50,12 @@ class TerminalKeys final : public KeySource {
         pump_keys();
         present();
     }
+    void before_wait() override {
+        pump_keys();
+        present();
+    }
+    bool input_arrived() override { return terminal_taken() && terminal_input_ready(); }
+    void give_back() override;
     void wait_for_input(int timeout_ms) override {
         if (terminal_taken()) terminal_wait(timeout_ms);
     }
@@ -75,15 +80,18 @@ void wait_until_large_enough() {
 void show_last_page() {
     present();
     terminal_give_back();
-    if (keyboard_source() == &terminal_keys) keyboard_attach(nullptr);
+}
+
+void TerminalKeys::give_back() {
+    show_last_page();
 }
 
 } // namespace
 
-void display_attach() {
+KeySource* open_display(const std::string& program_name) {
     std::string problem;
     if (!terminal_take(problem)) {
-        std::fprintf(stderr, "%s: %s\n", machine_config().program_name.c_str(), problem.c_str());
+        std::fprintf(stderr, "%s: %s\n", program_name.c_str(), problem.c_str());
         dos_exit(1);
     }
     // Never freed: the exit handlers use them until the process is gone.
@@ -92,15 +100,8 @@ void display_attach() {
     terminal_bind_keys(*decoder);
     wait_until_large_enough();
 
-    keyboard_attach(&terminal_keys);
-    MachineHooks& hooks = machine_hooks();
-    hooks.before_wait = [] {
-        pump_keys();
-        present();
-    };
-    hooks.key_waiting = [] { return terminal_taken() && terminal_input_ready(); };
-    hooks.power_off = show_last_page;
     // A program that ends through the C library's exit without powering off still leaves
     // its last page on the screen.
     std::atexit(show_last_page);
+    return &terminal_keys;
 }

@@ -1,7 +1,12 @@
 // The text display of the interactive mode, shown on the host's terminal.
 #pragma once
 
-// Takes the terminal for the display: checks that there is one and that it is large enough,
-// starts showing the active text page, and routes the terminal's keys into the keyboard
-// buffer. Installs the machine's hooks for presenting and for giving the terminal back.
-void display_attach();
+#include <string>
+
+#include "keyboard.h"
+
+// Takes the terminal for the display: checks that there is one and that it is large enough
+// (a program without one ends with a line on standard error and status 1), and gives the
+// back end that shows the active text page and routes the terminal's keys into the keyboard
+// buffer. It lives as long as the process.
+KeySource* open_display(const std::string& program_name);

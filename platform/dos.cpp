@@ -1,7 +1,7 @@
 // DOS and BIOS services that have nothing of their own to model: time, memory, exit.
 #include <cstdlib>
 
-#include "machine.h"
+#include "board.h"
 #include "pc.h"
 #include "time_source.h"
 

@@ -1,6 +1,7 @@
 // How the host provides the emulated PC: chosen once, before the program starts.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 enum class AudioOut {
@@ -18,12 +19,13 @@ struct MachineConfig {
     AudioOut audio = AudioOut::device;
     std::string wav_path;
     CpuClass cpu = CpuClass::host;
-    bool display = false; // a text display on the terminal (the interactive mode)
+    bool display = false;        // a text display on the terminal (the interactive mode)
+    std::uint8_t video_mode = 3; // the BIOS video mode that the terminal calls for
     std::string program_name = "murml";
 };
 
-// Reads MURML_AUDIO and MURML_CPU. A value it does not know is reported in one line on
-// standard error and the default is used.
+// Reads MURML_AUDIO and MURML_CPU, and asks the terminal for its video mode. A value it does
+// not know is reported in one line on standard error and the default is used.
 MachineConfig config_from_environment(const char* program_name, bool display);
 
 // Starts the machine. Must come before any other platform operation.

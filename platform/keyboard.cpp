@@ -6,7 +6,7 @@
 #include <mutex>
 #include <thread>
 
-#include "machine.h"
+#include "machine_clock.h"
 #include "pc.h"
 #include "time_source.h"
 
@@ -34,6 +34,12 @@ void keyboard_attach(KeySource* new_source) {
 KeySource* keyboard_source() {
     return source;
 }
+void keyboard_before_wait() {
+    if (source != nullptr) source->before_wait();
+}
+bool keyboard_input_arrived() {
+    return source != nullptr && source->input_arrived();
+}
 
 void keyboard_push(std::uint16_t code) {
     {
@@ -43,7 +49,7 @@ void keyboard_push(std::uint16_t code) {
         buffer.ring[static_cast<std::size_t>(buffer.tail)] = code;
         buffer.tail = next;
     }
-    machine_wake();
+    machine_clock().wake();
 }
 
 void keyboard_clear() {
@@ -75,7 +81,7 @@ std::uint16_t bios_read_key() {
                 return code;
             }
         }
-        if (auto& hooks = machine_hooks(); hooks.before_wait) hooks.before_wait();
+        keyboard_before_wait();
         if (source != nullptr) {
             source->wait_for_input(1000);
         } else {
@@ -93,16 +99,16 @@ bool dos_key_waiting() {
 void release_time_slice() {
     pump();
     if (!keyboard_empty()) return;
-    if (auto& hooks = machine_hooks(); hooks.before_wait) hooks.before_wait();
+    keyboard_before_wait();
     // Sleep until the next second of the time of day, so that a clock shown stays current.
     const int ms_left = 1000 - time_source().now_ms_within_second();
     const int timeout_ms = ms_left <= 0 ? 1 : ms_left + 1;
-    machine_idle_begin();
+    machine_clock().idle_begin();
     if (source != nullptr) {
         source->wait_for_input(timeout_ms);
     } else {
         std::this_thread::sleep_for(std::chrono::milliseconds(timeout_ms));
     }
-    machine_idle_end();
+    machine_clock().idle_end();
     pump();
 }

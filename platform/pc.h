@@ -26,6 +26,17 @@ void write_flags(std::uint16_t flags);
 // An empty delay loop of `iterations` steps (mov cx, n / loop $); costs the processor's time.
 void delay_loop(std::uint16_t iterations);
 
+// What delay_loop(iterations) costs an 8088: mov cx (4), then loop: 17 cycles each time it
+// jumps, 5 when it falls through.
+constexpr std::uint32_t cycles_of_delay_loop(std::uint16_t iterations) {
+    return iterations == 0 ? 0 : 4 + 17u * (iterations - 1u) + 5u;
+}
+
+// The time that `cycles` cycles of an 8088 at 4.77 MHz take, spent: a counted loop's own
+// instructions tell the processor what they cost. On the host's processor, which runs as
+// fast as it does, nothing.
+void spend_cycles(std::uint32_t cycles);
+
 // ---- I/O ports --------------------------------------------------------------------------
 
 void port_out(std::uint16_t port, std::uint8_t value);

@@ -19,6 +19,7 @@
 #include <curses.h>
 
 #include "bios_data.h"
+#include "terminal_kind.h"
 
 namespace {
 
@@ -431,7 +432,7 @@ bool terminal_take(std::string& problem) {
     // before the program speaks.
     typeahead(-1);
 
-    const bool colour = host_video_mode() == video_mode_colour80 && has_colors();
+    const bool colour = terminal_video_mode() == video_mode_colour80 && has_colors();
     if (colour) start_color();
     output.start(colour);
     input.start();

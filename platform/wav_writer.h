@@ -6,16 +6,18 @@
 #include <string>
 #include <vector>
 
-class WavWriter {
+#include "frame_sink.h"
+
+class WavWriter final : public FrameSink {
   public:
     WavWriter() = default;
-    ~WavWriter() { close(); }
+    ~WavWriter() override { close(); }
     WavWriter(const WavWriter&) = delete;
     WavWriter& operator=(const WavWriter&) = delete;
 
     bool open(const std::string& path, std::uint32_t rate_hz);
-    void write(const float* frames, std::size_t count);
-    void close();
+    void write(const float* frames, std::size_t count) override;
+    void close() override;
     bool is_open() const { return file_ != nullptr; }
 
   private:

@@ -33,10 +33,25 @@ void play_bits() {
     }
 }
 
+// The counted output loop, as an 8088 runs it:
+//
+//   next:  lodsb            ; the sample
+//          or   al, 48h
+//          out  61h, al     ; the speaker
+//          mov  cx, [delay]
+//   wait:  loop wait        ; 17 cycles taken, 5 the last time
+//          dec  bx
+//          jnz  next
+//
+// The loop body around the port write, with the bus's wait states and the refresh cycles,
+// costs polled_loop_cycles (261); the delay loop 4 + 17 for each iteration but the last,
+// which costs 5. A sample then lasts 253 + 17 * iterations cycles: speed 0 (1 iteration)
+// 17,677 samples a second, speed 7 (15) 9,395, speed 20 (41) 5,024.
 void play_bits_polled() {
     const std::uint16_t count = sample_count;
     for (std::uint16_t i = 0; i < count; ++i) {
         port_out(speaker_port, static_cast<std::uint8_t>(bit_buffer[i] | speaker_fixed_bits));
+        spend_cycles(polled_loop_cycles);
         if (timing_value != 0) delay_loop(timing_value);
     }
 }

@@ -23,6 +23,9 @@ extern InterruptHandler old_timer_vector;
 // paced by a counted loop on an 8086/8088. Expects play_busy = 1 and play_index = 0.
 void play_bits();
 void play_bits_polled();
+// The counted loop's own instructions on an 8088 at 4.77 MHz, around the port write and the
+// delay loop (see play_bits_polled).
+constexpr std::uint32_t polled_loop_cycles = 261;
 void play_bits_timed();
 // The timer interrupt handler of a timed playback: one sample per tick, then play_busy = 0.
 void sample_tick();

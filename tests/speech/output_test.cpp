@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <set>
 
-#include "cpu8088.h"
 #include "engine_fixture.h"
 #include "interpreter.h"
 #include "output.h"
@@ -88,7 +87,7 @@ TEST_F(EngineTest, CountedPlaybackWaitsItsLoopAfterEachSample) {
         play_word(67);
         const auto writes = speaker_writes();
         ASSERT_EQ(writes.size(), 1016u);
-        const std::uint32_t cycles = cycles_per_speaker_write + cycles_of_delay_loop(timing_value);
+        const std::uint32_t cycles = polled_loop_cycles + cycles_of_delay_loop(timing_value);
         const double clocks =
             static_cast<double>(writes.back().clocks - writes.front().clocks) / 1015.0;
         EXPECT_NEAR(clocks, cycles / 4.0, 0.5) << "speed " << speed;

@@ -13,6 +13,25 @@ pulse_start() {
         --load="module-null-sink sink_name=speaker rate=48000 channels=1 norewinds=1" \
         --load="module-always-sink" >/dev/null 2>&1 &
     pulse_pid=$!
+    pulse_wait_ready
+}
+
+# The same server as a user's out of the box: the null sink's own rate, channels and
+# rewinds, as `pulseaudio -n --load=module-null-sink --load=module-native-protocol-unix` has it.
+pulse_start_default() {
+    pulse_dir=$1
+    mkdir -p "$pulse_dir/run" "$pulse_dir/home"
+    export HOME=$pulse_dir/home XDG_RUNTIME_DIR=$pulse_dir/run
+    export PULSE_SERVER=unix:$pulse_dir/socket
+    pulseaudio --daemonize=no --exit-idle-time=-1 -n --disallow-exit --use-pid-file=no \
+        --log-target=file:"$pulse_dir/log" --load="module-null-sink sink_name=speaker" \
+        --load="module-native-protocol-unix socket=$pulse_dir/socket auth-anonymous=1" \
+        >/dev/null 2>&1 &
+    pulse_pid=$!
+    pulse_wait_ready
+}
+
+pulse_wait_ready() {
     for _ in $(seq 100); do
         pactl info >/dev/null 2>&1 && break
         sleep 0.05
@@ -29,16 +48,18 @@ pulse_stop() {
     pulse_pid=
 }
 
-# Records the sink's monitor into FILE (16-bit mono WAV) until record_stop.
+# Records the sink's monitor into FILE (16-bit mono WAV) until record_stop, asking the
+# server for LATENCY ms (10 unless given).
 record_start() {
     parecord --device=speaker.monitor --rate=48000 --channels=1 --format=s16le \
-        --file-format=wav --latency-msec=10 "$1" &
+        --file-format=wav --latency-msec="${2:-10}" "$1" &
     record_pid=$!
     sleep 0.5
 }
 
+# Waits SECONDS (0.3 unless given: a recorder's latency must have passed) for the last sound.
 record_stop() {
-    sleep 0.3
+    sleep "${1:-0.3}"
     kill -INT "$record_pid" 2>/dev/null || true
     wait "$record_pid" 2>/dev/null || true
 }
@@ -49,4 +70,9 @@ active_seconds() {
         /^;/ { next }
         { v = $2 < 0 ? -$2 : $2; if (v > level) { if (first == "") first = $1; last = $1 } }
         END { if (first == "") print 0; else printf "%.3f\n", last - first }'
+}
+
+# The sum of the squares of a WAV file's samples (full scale 1).
+wav_energy() {
+    sox "$1" -t dat - 2>/dev/null | awk '/^;/ { next } { e += $2 * $2 } END { printf "%.3f\n", e }'
 }

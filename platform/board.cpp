@@ -1,0 +1,181 @@
+#include "board.h"
+
+#include <cstring>
+
+#include "bios_data.h"
+#include "machine_clock.h"
+
+Board board;
+
+namespace {
+
+std::array<std::uint8_t, 0x110000> memory{}; // the first megabyte, and the HMA
+std::recursive_mutex board_mutex;
+// In virtual time the program's thread is the only one, and the board needs no lock.
+bool board_shared = false;
+
+// Height of one step of the speaker cone: about -12 dBFS at its peaks.
+constexpr float speaker_step = 0.24f;
+
+void on_speaker_change(TimerClocks when, int delta) {
+    board.steps.add_step(when, speaker_step * static_cast<float>(delta));
+    board.last_sound = when;
+    board.sound_made = true;
+}
+
+} // namespace
+
+BoardLock::BoardLock() : held_(board_shared) {
+    if (held_) board_mutex.lock();
+}
+BoardLock::~BoardLock() {
+    if (held_) board_mutex.unlock();
+}
+
+void board_reset(bool shared) {
+    board_shared = shared;
+    board.now = 0;
+    board.cpu_time = 0;
+    board.interrupts_enabled = true;
+    board.vectors.fill(nullptr);
+    board.vectors[pic_first_vector] = &bios_timer_tick;
+    board.pit.reset();
+    board.pic.reset();
+    board.speaker.reset();
+    board.steps = BandLimitedSteps(device_rate_hz);
+    board.last_sound = 0;
+    board.sound_made = false;
+    board.port_log.clear();
+    board.interrupts_taken.fill(0);
+    // The first megabyte starts zeroed; only a machine powered on again needs it cleared,
+    // which spares the first start touching every page of it.
+    static bool powered_before = false;
+    if (powered_before) memory.fill(0);
+    powered_before = true;
+}
+
+void board_deliver_interrupts() {
+    while (board.interrupts_enabled) {
+        const auto irq = board.pic.deliverable();
+        if (!irq) return;
+        board.pic.acknowledge(*irq);
+        const auto vector = static_cast<std::uint8_t>(pic_first_vector + *irq);
+        ++board.interrupts_taken[vector];
+        board.interrupts_enabled = false; // the processor enters with IF clear
+        if (InterruptHandler handler = board.vectors[vector]) {
+            handler();
+        } else {
+            board.pic.write(port_pic_command, pic_end_of_interrupt);
+        }
+        board.interrupts_enabled = true; // iret restores IF
+    }
+}
+
+void board_advance_to(TimerClocks until) {
+    while (board.pit.next_edge() <= until) {
+        board.now = board.pit.next_edge();
+        board.pit.edge_taken();
+        board.pic.raise(0);
+        board_deliver_interrupts();
+    }
+    if (until > board.now) board.now = until;
+}
+
+TimerClocks board_event_time() {
+    return board.cpu_time > board.now ? board.cpu_time : board.now;
+}
+
+void bios_timer_tick() {
+    std::uint8_t* ticks = far_pointer(bios_data_segment, bios_timer_ticks);
+    std::uint32_t count = 0;
+    std::memcpy(&count, ticks, sizeof count);
+    ++count;
+    std::memcpy(ticks, &count, sizeof count);
+    port_out(port_pic_command, pic_end_of_interrupt);
+}
+
+// ---- Ports ------------------------------------------------------------------------------
+
+void port_out(std::uint16_t port, std::uint8_t value) {
+    if (port == port_speaker) machine_clock().before_sound();
+    BoardLock lock;
+    const TimerClocks when = board_event_time();
+    if (board.logging) board.port_log.push_back({port, value, when});
+    switch (port) {
+    case port_pit_channel0:
+    case port_pit_control:
+        board.pit.write(port, value, when);
+        break;
+    case port_pic_command:
+    case port_pic_mask:
+        board.pic.write(port, value);
+        board_deliver_interrupts();
+        break;
+    case port_speaker:
+        if (const int delta = board.speaker.write(value); delta != 0)
+            on_speaker_change(when, delta);
+        break;
+    default:
+        break;
+    }
+}
+
+std::uint8_t port_in(std::uint16_t port) {
+    BoardLock lock;
+    switch (port) {
+    case port_pit_channel0:
+        return board.pit.read(port, board_event_time());
+    case port_pic_command:
+    case port_pic_mask:
+        return board.pic.read(port);
+    case port_speaker:
+        return board.speaker.value();
+    default:
+        return 0xFF;
+    }
+}
+
+// ---- Vectors and memory -----------------------------------------------------------------
+
+InterruptHandler dos_get_vector(std::uint8_t number) {
+    BoardLock lock;
+    return board.vectors[number];
+}
+
+void dos_set_vector(std::uint8_t number, InterruptHandler handler) {
+    BoardLock lock;
+    board.vectors[number] = handler;
+}
+
+std::uint8_t* far_pointer(std::uint16_t segment, std::uint16_t offset) {
+    return &memory[(static_cast<std::size_t>(segment) << 4) + offset];
+}
+
+TimerClocks machine_now() {
+    BoardLock lock;
+    return board.now;
+}
+
+// ---- Tests --------------------------------------------------------------------------------
+
+const std::vector<PortWrite>& port_log() {
+    return board.port_log;
+}
+void clear_port_log() {
+    board.port_log.clear();
+}
+std::uint64_t interrupts_taken(std::uint8_t vector) {
+    return board.interrupts_taken[vector];
+}
+bool interrupts_are_enabled() {
+    return board.interrupts_enabled;
+}
+std::uint8_t pic_mask_register() {
+    return board.pic.read(port_pic_mask);
+}
+std::uint8_t pit_control_word() {
+    return board.pit.control();
+}
+std::uint16_t pit_divisor() {
+    return board.pit.divisor();
+}

@@ -1,0 +1,69 @@
+// The PC's board: the first megabyte of memory, the processor's interrupt flag, the vector
+// table, the interval timer, the interrupt controller and the speaker, all at one machine
+// time. The board has no thread and no clock of its own: a clock (virtual_clock.h,
+// realtime_clock.h) moves it on with board_advance_to. Internal to the platform.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "band_limited_steps.h"
+#include "pc.h"
+#include "pic.h"
+#include "pit.h"
+#include "speaker.h"
+#include "testing.h"
+#include "timer_clock.h"
+
+struct Board {
+    TimerClocks now = 0;
+    TimerClocks cpu_time = 0; // the processor's own time in counted loops (real time)
+    bool interrupts_enabled = true;
+    std::array<InterruptHandler, 256> vectors{};
+    Pit pit;
+    Pic pic;
+    Speaker speaker;
+    BandLimitedSteps steps{device_rate_hz}; // the speaker's level as PCM at the device rate
+    TimerClocks last_sound = 0;
+    bool sound_made = false;
+    // Tests.
+    bool logging = false;
+    std::vector<PortWrite> port_log;
+    std::array<std::uint64_t, 256> interrupts_taken{};
+};
+
+extern Board board;
+
+// Power-on state: memory cleared, the BIOS's vectors and chips, machine time 0. `shared`:
+// another thread (the audio device's) moves the board on, so every access takes the lock.
+void board_reset(bool shared);
+
+// Held by whoever changes the board: the program's thread in a port access or a vector
+// change, the audio thread while it advances the clock and runs interrupt handlers. Takes
+// nothing while the board is not shared.
+class BoardLock {
+  public:
+    BoardLock();
+    ~BoardLock();
+    BoardLock(const BoardLock&) = delete;
+    BoardLock& operator=(const BoardLock&) = delete;
+
+  private:
+    bool held_;
+};
+
+// Advances machine time to `until`, taking every timer edge on the way and running the
+// handlers of the interrupts they raise. The caller holds a BoardLock.
+void board_advance_to(TimerClocks until);
+
+// Runs the handlers of every interrupt the controller may deliver now.
+void board_deliver_interrupts();
+
+// When something the processor does now happens: in a counted loop its own time, which may
+// run ahead of the machine's.
+TimerClocks board_event_time();
+
+// The interrupt 8 handler of the BIOS: counts the tick in the BIOS data area.
+void bios_timer_tick();

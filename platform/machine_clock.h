@@ -1,0 +1,32 @@
+// The one machine clock, as the processor and the board see it. Two clocks move the machine
+// on: the virtual clock (as fast as the host computes, only while the program waits) and the
+// real-time clock (the audio device's requests for frames, the host's clock when it stalls).
+// Power-on chooses one. Internal to the platform.
+#pragma once
+
+#include <functional>
+
+#include "timer_clock.h"
+
+class MachineClock {
+  public:
+    virtual ~MachineClock() = default;
+    // hlt: returns after the next interrupt, key or millisecond of machine time. Returns at
+    // once when `key_arrived` says input is waiting at the host.
+    virtual void halt(const std::function<bool()>& key_arrived) = 0;
+    // The processor spends `clocks` of its time in a counted loop.
+    virtual void spend(TimerClocks clocks) = 0;
+    // The speaker is about to move.
+    virtual void before_sound() {}
+    // Something the program waits for arrived from the host (a key): a halt returns.
+    virtual void wake() {}
+    // The program waits for a key and nothing sounds: the clock may rest its device.
+    virtual void idle_begin() {}
+    virtual void idle_end() {}
+    // Plays out everything sent to the speaker, then lets go of the output.
+    virtual void power_off() = 0;
+};
+
+MachineClock& machine_clock();
+// Chooses the clock (nullptr: the virtual clock with no output). The caller keeps it alive.
+void set_machine_clock(MachineClock* clock);

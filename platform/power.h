@@ -1,0 +1,10 @@
+// Power-on: the settings the machine was started with, and the parts it was wired from.
+// Internal to the platform.
+#pragma once
+
+#include "host.h"
+
+const MachineConfig& machine_config();
+
+// Puts the processor's own state (flags, cycles owed) to power-on.
+void processor_reset();

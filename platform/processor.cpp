@@ -1,0 +1,81 @@
+// The processor's few privileged operations: the interrupt flag, hlt, the flags register,
+// and the time its instructions take on an emulated 8088.
+#include "board.h"
+#include "keyboard.h"
+#include "machine_clock.h"
+#include "power.h"
+
+namespace {
+std::uint64_t cycles_owed = 0; // 8088 cycles not yet a whole timer clock
+std::uint16_t emulated_flags = 0x0002;
+
+bool emulated_8088() {
+    return machine_config().cpu == CpuClass::i8088;
+}
+} // namespace
+
+void processor_reset() {
+    cycles_owed = 0;
+    emulated_flags = 0x0002;
+}
+
+void disable_interrupts() {
+    BoardLock lock;
+    board.interrupts_enabled = false;
+}
+
+void enable_interrupts() {
+    BoardLock lock;
+    board.interrupts_enabled = true;
+    board_deliver_interrupts();
+}
+
+void halt() {
+    keyboard_before_wait();
+    machine_clock().halt(keyboard_input_arrived);
+}
+
+std::uint16_t read_flags() {
+    std::uint16_t flags = 0;
+    if (emulated_8088()) {
+        // The 8088 has no bits 12-15: they always read as ones.
+        return static_cast<std::uint16_t>(emulated_flags | 0xF000);
+    }
+#if defined(__x86_64__) || defined(__i386__)
+    std::uintptr_t value = 0;
+    asm volatile("pushf\n\tpop %0" : "=r"(value) : : "memory");
+    flags = static_cast<std::uint16_t>(value);
+#else
+    flags = emulated_flags;
+#endif
+    return flags;
+}
+
+void write_flags(std::uint16_t flags) {
+    if (emulated_8088()) {
+        emulated_flags = flags;
+        return;
+    }
+#if defined(__x86_64__) || defined(__i386__)
+    // Only the arithmetic, direction and nested-task bits can change in user mode; the
+    // interrupt flag and the privilege level stay as they are.
+    std::uintptr_t value = 0;
+    asm volatile("pushf\n\tpop %0" : "=r"(value) : : "memory");
+    value = (value & ~static_cast<std::uintptr_t>(0xFFFF)) | flags;
+    asm volatile("push %0\n\tpopf" : : "r"(value) : "memory", "cc");
+#else
+    emulated_flags = flags;
+#endif
+}
+
+void spend_cycles(std::uint32_t cycles) {
+    if (!emulated_8088()) return;
+    cycles_owed += cycles;
+    const TimerClocks clocks = cycles_owed / cpu_cycles_per_timer_clock;
+    cycles_owed %= cpu_cycles_per_timer_clock;
+    if (clocks > 0) machine_clock().spend(clocks);
+}
+
+void delay_loop(std::uint16_t iterations) {
+    if (iterations != 0) spend_cycles(cycles_of_delay_loop(iterations));
+}

@@ -1,0 +1,61 @@
+#include "virtual_clock.h"
+
+#include "board.h"
+
+namespace {
+// Frames rendered at a time: few enough to stay in the cache, enough that the cost of a
+// call does not count.
+constexpr std::size_t virtual_batch_frames = 1024;
+} // namespace
+
+void VirtualClock::halt(const std::function<bool()>&) {
+    // The next event: a timer edge that can interrupt, or the next millisecond.
+    if (board.now >= next_ms_edge_) next_ms_edge_ = clocks_from_ms(ms_from_clocks(board.now) + 1);
+    TimerClocks next = next_ms_edge_;
+    if (board.interrupts_enabled && !board.pic.masked(0) && board.pit.next_edge() < next)
+        next = board.pit.next_edge();
+    board_advance_to(next);
+    output_frames_until(board.now);
+}
+
+void VirtualClock::spend(TimerClocks clocks) {
+    board_advance_to(board.now + clocks);
+    output_frames_until(board.now);
+}
+
+void VirtualClock::send(std::size_t skip) {
+    if (sink_ != nullptr && skip < scratch_.size())
+        sink_->write(scratch_.data() + skip, scratch_.size() - skip);
+}
+
+void VirtualClock::output_frames_until(TimerClocks until, bool all) {
+    if (!all && until < output_due_) return;
+    BandLimitedSteps& steps = board.steps;
+    const std::size_t ready = steps.frames_ready(until);
+    const std::uint64_t due_frame = steps.frames_read() + ready + virtual_batch_frames;
+    output_due_ = (due_frame * timer_input_hz + device_rate_hz - 1) / device_rate_hz;
+    if (ready == 0 || (!all && ready < virtual_batch_frames)) return;
+    scratch_.resize(ready);
+    steps.read(scratch_.data(), ready);
+    const std::uint64_t first = steps.frames_read() - ready;
+    // The steps lag by their latency; the output starts that much later, so it lines up
+    // with the machine clock.
+    const std::size_t skip =
+        first < BandLimitedSteps::latency_frames
+            ? static_cast<std::size_t>(BandLimitedSteps::latency_frames - first)
+            : 0;
+    send(skip);
+}
+
+void VirtualClock::power_off() {
+    output_frames_until(board.now, true);
+    // Whatever the latency still holds, up to the machine's last instant.
+    BandLimitedSteps& steps = board.steps;
+    const std::uint64_t end_frame = steps.frame_of(board.now) + BandLimitedSteps::latency_frames;
+    if (end_frame > steps.frames_read()) {
+        scratch_.resize(static_cast<std::size_t>(end_frame - steps.frames_read()));
+        steps.read(scratch_.data(), scratch_.size());
+        send(0);
+    }
+    if (sink_ != nullptr) sink_->close();
+}

@@ -1,0 +1,39 @@
+# A sound server in its default configuration, heard by a recorder that asks for a long
+# latency: the sink then asks for its frames in large, rare bursts. A device that is slow to
+# ask has not stalled: every sample of the sentence reaches the sink, as much sound as the
+# WAV render holds, and murml says nothing.
+set -eu
+bin=$1
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib/wav.sh"
+. "$here/lib/pulse.sh"
+work=$(mktemp -d)
+trap 'record_stop 2>/dev/null; pulse_stop; rm -rf "$work"' EXIT
+cd "$work"
+# A sanitized build must let the faked clock's library come first.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
+# "time" says the same minute in both runs; the machine's own clock stays the host's.
+export FAKETIME_DONT_FAKE_MONOTONIC=1
+sentence="hello there 12 sp3 time who is it"
+murml() { faketime -f "@2026-12-22 09:05:00" "$bin/murml" "$@"; }
+
+MURML_AUDIO=wav:reference.wav murml $sentence
+reference_s=$(active_seconds reference.wav)
+reference_energy=$(wav_energy reference.wav)
+
+pulse_start_default "$work/pulse" || fail "no sound server"
+record_start heard.wav 2000
+MURML_AUDIO=device murml $sentence 2>stderr || fail "status $?: $(cat stderr)"
+record_stop 2.5
+heard_s=$(active_seconds heard.wav)
+heard_energy=$(wav_energy heard.wav)
+echo "active: reference $reference_s s, heard $heard_s s;" \
+    "energy: reference $reference_energy, heard $heard_energy"
+[ ! -s stderr ] || fail "murml printed: $(cat stderr)"
+# In real time each word follows the last within a slice of the device's buffer (10.7 ms),
+# so the sentence may last a little longer than in the file, never shorter.
+awk -v a="$heard_s" -v b="$reference_s" 'BEGIN { exit !(a > b - 0.02 && a < b + 0.1) }' ||
+    fail "heard $heard_s s of sound, the sentence is $reference_s s"
+awk -v a="$heard_energy" -v b="$reference_energy" 'BEGIN { exit !(a > 0.9 * b && a < 1.1 * b) }' ||
+    fail "heard energy $heard_energy, the sentence has $reference_energy"
+echo "pulse_long_latency: ok"
