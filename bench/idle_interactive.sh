@@ -6,13 +6,15 @@
 set -eu
 seconds=${1:-30}
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${2:-$root/build}
+[ -n "${2:-}" ] || { [ -x "$root/build/bin/murml" ] || sh "$root/scripts/build.sh"; }
+build=$(cd "${2:-$root/build}" && pwd)
 bin=$build/bin
-[ -x "$bin/murml" ] || sh "$root/scripts/build.sh"
+[ -x "$bin/murml" ] || { echo "no murml in $bin" >&2; exit 1; }
 . "$root/tests/e2e/lib/pulse.sh"
 work=$(mktemp -d)
 socket=murml-bench-$$
-trap 'tmux -L "$socket" kill-server 2>/dev/null; pulse_stop; rm -rf "$work"' EXIT
+# Every step of the clean-up runs, whatever fails before it (tmux may have ended already).
+trap 'set +e; tmux -L "$socket" kill-server 2>/dev/null; pulse_stop; rm -rf "$work"' EXIT
 pulse_start "$work/pulse" >/dev/null
 ticks=$(getconf CLK_TCK)
 

@@ -9,11 +9,13 @@
 # Usage: bench/speech.sh [BUILD_DIR]   (default: build, made by scripts/build.sh)
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build}
+[ -n "${1:-}" ] || { [ -x "$root/build/bin/murml" ] || sh "$root/scripts/build.sh"; }
+# Absolute: the bench runs its programs from a folder of its own.
+build=$(cd "${1:-$root/build}" && pwd)
 bin=$build/bin
-[ -x "$bin/murml" ] || sh "$root/scripts/build.sh"
+[ -x "$bin/murml" ] || { echo "no murml in $bin" >&2; exit 1; }
 need=""
-for tool in espeak-ng:espeak-ng /usr/bin/time:time paplay:pulseaudio-utils pulseaudio:pulseaudio sox:sox; do
+for tool in espeak-ng:espeak-ng /usr/bin/time:time python3:python3 paplay:pulseaudio-utils pulseaudio:pulseaudio sox:sox; do
     command -v "${tool%%:*}" >/dev/null || need="$need ${tool#*:}"
 done
 if [ -n "$need" ]; then
@@ -22,7 +24,7 @@ if [ -n "$need" ]; then
 fi
 . "$root/tests/e2e/lib/pulse.sh"
 work=$(mktemp -d)
-trap 'pulse_stop; rm -rf "$work"' EXIT
+trap 'set +e; pulse_stop; rm -rf "$work"' EXIT
 cd "$work"
 
 words=$(awk -F, 'NR > 1 { printf "%s ", $2 }' "$root/data/word_offsets.csv")time
@@ -46,15 +48,22 @@ murml_audio=$(audio_seconds murml.wav)
 espeak_audio=$(audio_seconds espeak.wav)
 
 pulse_start "$work/pulse" >/dev/null
-cpu_of() { # user + system seconds of one command
-    /usr/bin/time -f "%U %S %M" -o usage "$@" >/dev/null 2>&1
-    awk '{ printf "%.3f", $1 + $2 }' usage
+# User + system seconds of one command, to the microsecond (the kernel's own account of the
+# child; /usr/bin/time prints it to 10 ms only), and its peak memory in kB into the file usage.
+cpu_of() {
+    python3 -c '
+import resource, subprocess, sys
+subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+u = resource.getrusage(resource.RUSAGE_CHILDREN)
+open("usage", "w").write("%.6f %d\n" % (u.ru_utime + u.ru_stime, u.ru_maxrss))
+' "$@"
+    awk '{ printf "%.6f", $1 }' usage
 }
 sentence="hello there del10 sp5 who is it sp7 what is the time"
 MURML_AUDIO=wav:sentence.wav "$bin/murml" $sentence
 sentence_audio=$(audio_seconds sentence.wav)
 murml_cpu=$(MURML_AUDIO=device cpu_of "$bin/murml" $sentence)
-murml_peak_kb=$(awk '{ print $3 }' usage)
+murml_peak_kb=$(awk '{ print $2 }' usage)
 paplay_cpu=$(cpu_of paplay sentence.wav)
 
 first_ms=""

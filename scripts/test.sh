@@ -15,13 +15,12 @@ run_suite() {
         exit 1
     }
     cmake --build "$dir" -j "$jobs"
-    # A test that fails is run once more, so that a machine under load does not fail a run
-    # whose second try passes; both tries are in the log.
-    ctest --test-dir "$dir" --output-on-failure -j "$jobs" --repeat until-pass:2
+    ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 }
 
 mkdir -p build-test build-sanitize
-run_suite build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Release: the optimiser's warnings (as errors) are seen only at its full level.
+run_suite build-test -DCMAKE_BUILD_TYPE=Release
 # The sound libraries keep a few allocations to the end of the process; they are not ours.
 LSAN_OPTIONS=suppressions=$(pwd)/tests/lsan.supp:print_suppressions=0 \
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

@@ -67,7 +67,8 @@ TEST_F(Shapes, RowsJoinTheSidesTheyMeet) {
         EXPECT_EQ(screen_row(3), c.row);
         EXPECT_EQ(screen_row(2), repeat('.', 80)) << "nothing else is drawn";
         c.draw(5, 10, 2);
-        EXPECT_EQ(screen_text(5, 9, 4), "." + c.row.substr(0, 1) + c.row.substr(79) + ".");
+        EXPECT_EQ(screen_text(5, 9, 4),
+                  std::string(".").append(c.row, 0, 1).append(c.row, 79).append("."));
     }
 }
 

@@ -29,7 +29,7 @@ int word(const char* name) {
 }
 
 std::string divider_crossed_at_14(char cross) {
-    return "\xC3" + repeat('\xC4', 12) + cross + repeat('\xC4', 65) + "\xB4";
+    return std::string("\xC3") + repeat('\xC4', 12) + cross + repeat('\xC4', 65) + "\xB4";
 }
 
 TEST_F(Compose, FirstVisitShowsTheLayoutAndFocusesSentenceOne) {
@@ -62,8 +62,8 @@ TEST_F(Compose, FirstVisitShowsTheLayoutAndFocusesSentenceOne) {
         EXPECT_EQ(screen_row(18), "\xB3 Sentence 4 \xB3" + repeat(' ', 65) + "\xB3");
         EXPECT_EQ(screen_row(20), "\xB3 Sentence 5 \xB3" + repeat(' ', 65) + "\xB3");
         EXPECT_EQ(screen_row(22), "\xB3    exit    \xB3" + repeat(' ', 65) + "\xB3");
-        EXPECT_EQ(screen_row(23), "\xC3" + repeat('\xC4', 12) + "\xC1" + repeat('\xC4', 38) +
-                                      "\xC2" + repeat('\xC4', 26) + "\xB4");
+        EXPECT_EQ(screen_row(23), std::string("\xC3") + repeat('\xC4', 12) + "\xC1" +
+                                      repeat('\xC4', 38) + "\xC2" + repeat('\xC4', 26) + "\xB4");
         for (int col = 2; col <= 13; ++col) {
             EXPECT_EQ(screen_attr(12, col), 0x31) << "Sentence 1 highlighted, column " << col;
             EXPECT_EQ(screen_attr(14, col), 0x13) << "Sentence 2 plain, column " << col;

@@ -46,7 +46,7 @@ TEST_F(Menu, KeysChooseTheItems) {
     };
     for (const Case& c : cases) {
         std::string keys;
-        for (const std::uint16_t k : c.keys) keys += " " + std::to_string(k);
+        for (const std::uint16_t k : c.keys) (keys += ' ') += std::to_string(k);
         reset_menus();
         ScriptedKeys script;
         for (const std::uint16_t k : c.keys) script.then({k});

@@ -32,7 +32,7 @@ TEST_F(Sample, GaugeShowsOneMarkMoreThanTheSpeed) {
         text_attr = 0x13;
         draw_speed_gauge();
         EXPECT_EQ(screen_text(21, 41, 23),
-                  "." + repeat('>', c.marks) + repeat(' ', 21 - c.marks) + ".")
+                  std::string(".") + repeat('>', c.marks) + repeat(' ', 21 - c.marks) + ".")
             << "speed " << c.speed;
     }
 }
@@ -67,9 +67,9 @@ TEST_F(Sample, ScreenLayout) {
     EXPECT_EQ(screen_text(8, 8, 14), "\xDA WORD INDEX \xBF");
     EXPECT_EQ(screen_attr(8, 9), 0x31);
     EXPECT_EQ(screen_attr(8, 21), 0x13);
-    EXPECT_EQ(screen_text(9, 8, 14), "\xC3" + repeat('\xC4', 12) + "\xB4");
-    EXPECT_EQ(screen_text(20, 8, 14), "\xC3" + repeat('\xC4', 12) + "\xB4");
-    EXPECT_EQ(screen_text(21, 8, 14), "\xC0" + repeat('\xC4', 12) + "\xD9");
+    EXPECT_EQ(screen_text(9, 8, 14), std::string("\xC3") + repeat('\xC4', 12) + "\xB4");
+    EXPECT_EQ(screen_text(20, 8, 14), std::string("\xC3") + repeat('\xC4', 12) + "\xB4");
+    EXPECT_EQ(screen_text(21, 8, 14), std::string("\xC0") + repeat('\xC4', 12) + "\xD9");
     EXPECT_EQ(screen_text(7, 28, 42), "       I understand the following words  :");
     EXPECT_EQ(screen_text(17, 28, 41), "         what who will with wrong yes you");
     EXPECT_EQ(screen_text(19, 41, 23), "\xDA" + repeat('\xC4', 21) + "\xBF");
