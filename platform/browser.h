@@ -1,0 +1,56 @@
+// The browser's back ends, for the page built with emcmake: the program runs inside the
+// page's AudioWorklet, one instance per program, and the worklet's script (web/) drives it.
+// Internal to the platform.
+//
+// The worklet's script calls, for each quantum of frames that Web Audio asks for:
+//   browser_begin_quantum(frames); while (browser_program_due()) <resume the program>;
+//   frames = browser_end_quantum();
+// The program runs only inside that loop, between the two calls, until its next wait: the
+// whole machine has one thread, and no lock is taken.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+#include "keyboard.h"
+#include "machine_clock.h"
+#include "timer_clock.h"
+
+// The audio output as the master clock: machine time advances by exactly the frames that
+// Web Audio takes. The program's waits for a sound or a pause end at the same machine times
+// as in virtual time (the next millisecond or timer edge), so the page renders the same
+// frames as a WAV file; a wait for a key lets the machine run on with the audio.
+class BrowserClock final : public MachineClock {
+  public:
+    void halt(const std::function<bool()>& key_arrived) override;
+    void spend(TimerClocks clocks) override;
+    void wake() override;
+    // Waits until every frame up to the machine's last instant has gone out.
+    void power_off() override;
+
+    // Gives the program's thread away until machine time `until`; a key ends it sooner
+    // when `key_ends`.
+    void wait_until(TimerClocks until, bool key_ends);
+
+    // The worklet's side, in the order it calls them.
+    void begin_quantum(std::size_t frames);
+    bool program_due();
+    const float* end_quantum();
+    bool waiting() const { return waiting_; }
+
+  private:
+    TimerClocks next_ms_edge_ = 0;
+    TimerClocks wake_at_ = 0;
+    bool waiting_ = false;
+    bool key_ends_wait_ = false;
+    TimerClocks quantum_end_ = 0;
+    std::size_t quantum_frames_ = 0;
+    std::vector<float> frames_;
+};
+
+BrowserClock& browser_clock();
+
+// The page: shows the text page (interactive) or nothing (command line), and takes the keys
+// that the page's keyboard events give.
+KeySource* open_browser_page(bool interactive);

@@ -1,0 +1,51 @@
+// Power-on in the page: the browser's clock, its page or command line, and the board.
+#include "bios_data.h"
+#include "board.h"
+#include "browser.h"
+#include "keyboard.h"
+#include "power.h"
+
+namespace {
+MachineConfig config;
+bool powered = false;
+MachineClock* current_clock = &browser_clock();
+} // namespace
+
+MachineClock& machine_clock() {
+    return *current_clock;
+}
+void set_machine_clock(MachineClock* new_clock) {
+    current_clock = new_clock != nullptr ? new_clock : &browser_clock();
+}
+
+const MachineConfig& machine_config() {
+    return config;
+}
+
+// The page has no environment to read: its sound is Web Audio, its processor the host's,
+// its display in colour.
+MachineConfig config_from_environment(const char* program_name, bool display) {
+    MachineConfig page_config;
+    page_config.program_name = program_name;
+    page_config.display = display;
+    page_config.video_mode = video_mode_colour80;
+    return page_config;
+}
+
+void pc_power_on(const MachineConfig& new_config) {
+    config = new_config;
+    board_reset(false);
+    processor_reset();
+    bios_data_reset(config.video_mode);
+    current_clock = &browser_clock();
+    keyboard_attach(open_browser_page(config.display));
+    powered = true;
+}
+
+void pc_power_off() {
+    if (!powered) return;
+    current_clock->power_off();
+    if (KeySource* page = keyboard_source()) page->give_back();
+    keyboard_attach(nullptr);
+    powered = false;
+}

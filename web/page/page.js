@@ -1,0 +1,368 @@
+// Murmelin's page: the interactive program on an 80 x 25 text screen, a command line, the
+// recording file `test` kept in the browser's storage, and recordings dropped on the page.
+// Each program runs in its own AudioWorkletNode (worklet.js); this script draws what it shows,
+// gives it the page's keys, and keeps what it saves.
+"use strict";
+
+const columns = 80;
+const rows = 25;
+const cell_width = 8;
+const cell_height = 16;
+const storage_key = "murmelin.test";
+
+// The PC's 16 colours, in the order of the attribute byte's colour bits.
+const palette = [
+    [0x00, 0x00, 0x00], [0x00, 0x00, 0xaa], [0x00, 0xaa, 0x00], [0x00, 0xaa, 0xaa],
+    [0xaa, 0x00, 0x00], [0xaa, 0x00, 0xaa], [0xaa, 0x55, 0x00], [0xaa, 0xaa, 0xaa],
+    [0x55, 0x55, 0x55], [0x55, 0x55, 0xff], [0x55, 0xff, 0x55], [0x55, 0xff, 0xff],
+    [0xff, 0x55, 0x55], [0xff, 0x55, 0xff], [0xff, 0xff, 0x55], [0xff, 0xff, 0xff],
+];
+
+// The PC keys that are not characters, by the page's key names. ORDER PcKey
+const pc_keys = [
+    "Escape", "Backspace", "Tab", "Enter", "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8",
+    "F9", "F10", "F11", "F12", "Home", "ArrowUp", "PageUp", "ArrowLeft", "ArrowRight", "End",
+    "ArrowDown", "PageDown", "Insert", "Delete",
+];
+const modifier = { shift: 1, alt: 2, ctrl: 4 };
+
+const $ = (id) => document.getElementById(id);
+
+// ---- The recording file ----------------------------------------------------------------
+
+function stored_test() {
+    const text = localStorage.getItem(storage_key) || "";
+    return Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+}
+
+function store_test(bytes) {
+    let text = "";
+    for (let i = 0; i < bytes.length; i += 0x8000)
+        text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+    localStorage.setItem(storage_key, btoa(text));
+    show_test(bytes);
+}
+
+let download_url = null;
+function show_test(bytes) {
+    $("recording").textContent = bytes.length === 0
+        ? "The recording file test is empty (F10 on the Compose screen adds to it)."
+        : `The recording file test holds ${bytes.length} bytes.`;
+    const link = $("download");
+    if (download_url) URL.revokeObjectURL(download_url);
+    download_url = bytes.length ? URL.createObjectURL(new Blob([bytes])) : null;
+    link.hidden = !download_url;
+    if (download_url) link.href = download_url;
+}
+
+function append_test(bytes) {
+    const before = stored_test();
+    const after = new Uint8Array(before.length + bytes.length);
+    after.set(before);
+    after.set(bytes, before.length);
+    store_test(after);
+}
+
+// ---- The screen ---------------------------------------------------------------------------
+
+class Screen {
+    constructor(font) {
+        this.font = font; // 16 bytes a code, top row first, leftmost pixel in the high bit
+        this.glyphs = null;
+        this.cells = new Uint16Array(columns * rows).fill(0xffff);
+        this.context = $("cells").getContext("2d");
+        this.image = this.context.createImageData(cell_width, cell_height);
+        this.lines = [];
+        const text = $("text");
+        for (let row = 0; row < rows; ++row) {
+            const line = document.createElement("div");
+            line.className = "row";
+            text.appendChild(line);
+            this.lines.push(line);
+        }
+        this.fit_text();
+        new ResizeObserver(() => this.fit_text()).observe($("screen"));
+    }
+
+    // The text lies over the cells: one line of 80 characters for each row.
+    fit_text() {
+        const text = $("text");
+        const probe = document.createElement("span");
+        probe.textContent = "M".repeat(columns);
+        text.appendChild(probe);
+        const width = probe.getBoundingClientRect().width / (this.text_scale || 1);
+        probe.remove();
+        const scale = $("screen").clientWidth / width;
+        this.text_scale = scale;
+        text.style.transform = `scale(${scale}, ${$("screen").clientHeight / (rows * cell_height)})`;
+    }
+
+    show(message) {
+        const { cells, row, column, shape } = message;
+        const lines_changed = new Set();
+        for (let i = 0; i < cells.length; ++i) {
+            if (cells[i] === this.cells[i]) continue;
+            this.cells[i] = cells[i];
+            this.draw_cell(i % columns, Math.floor(i / columns), cells[i]);
+            lines_changed.add(Math.floor(i / columns));
+        }
+        if (this.glyphs) {
+            for (const r of lines_changed) {
+                let line = "";
+                for (let c = 0; c < columns; ++c)
+                    line += String.fromCodePoint(this.glyphs[cells[r * columns + c] & 0xff]);
+                this.lines[r].textContent = line;
+            }
+        }
+        this.show_cursor(row, column, shape);
+    }
+
+    draw_cell(column, row, cell) {
+        const attribute = cell >> 8;
+        const fore = palette[attribute & 0x0f];
+        const back = palette[attribute >> 4]; // bit 7 brightens the background
+        const glyph = (cell & 0xff) * cell_height;
+        const data = this.image.data;
+        for (let y = 0; y < cell_height; ++y) {
+            const bits = this.font[glyph + y];
+            for (let x = 0; x < cell_width; ++x) {
+                const colour = bits & (0x80 >> x) ? fore : back;
+                const at = (y * cell_width + x) * 4;
+                data[at] = colour[0];
+                data[at + 1] = colour[1];
+                data[at + 2] = colour[2];
+                data[at + 3] = 255;
+            }
+        }
+        this.context.putImageData(this.image, column * cell_width, row * cell_height);
+    }
+
+    // The BIOS cursor: hidden by bit 5 of its first scan line or off the page; a short one
+    // is an underline, a taller one a block.
+    show_cursor(row, column, shape) {
+        const cursor = $("cursor");
+        const first = (shape >> 8) & 0x1f;
+        const last = shape & 0x1f;
+        cursor.hidden = (shape & 0x2000) !== 0 || row >= rows || column >= columns;
+        if (cursor.hidden) return;
+        const underline = last - first <= 2;
+        const attribute = this.cells[row * columns + column] >> 8;
+        const colour = palette[attribute & 0x0f];
+        cursor.style.background = `rgb(${colour.join(",")})`;
+        cursor.style.left = `${(column * 100) / columns}%`;
+        cursor.style.width = `${100 / columns}%`;
+        cursor.style.top = `${((row + (underline ? 14 / 16 : 0)) * 100) / rows}%`;
+        cursor.style.height = `${(underline ? 2 / 16 : 1) * (100 / rows)}%`;
+    }
+
+    text() {
+        return this.lines.map((line) => line.textContent).join("\n");
+    }
+}
+
+// ---- Programs -----------------------------------------------------------------------------
+
+const page = {
+    context: null,
+    wasm: {},
+    screen: null,
+    shell: null, // the interactive program's node
+    gesture_ms: null, // when the first gesture started the sound
+    first_sound_ms: null,
+    exited: null, // the interactive program's status once it ended
+};
+window.murmelin = page;
+
+function log(line) {
+    $("log").textContent += line + "\n";
+}
+
+// Starts `program` with `args` in a node of its own. `on_exit` hears its status.
+function start_program(program, args, files, options = {}) {
+    const context = options.context || page.context;
+    const node = new AudioWorkletNode(context, "murmelin", {
+        numberOfInputs: 0,
+        numberOfOutputs: 1,
+        outputChannelCount: [1],
+        processorOptions: {
+            program, args, files, glyphs: options.glyphs === true,
+            wasm: page.wasm[program],
+        },
+    });
+    node.port.onmessage = (event) => {
+        const message = event.data;
+        switch (message.type) {
+        case "page":
+            if (options.on_page) options.on_page(message);
+            break;
+        case "start":
+            if (options.on_start) options.on_start(message);
+            break;
+        case "glyphs":
+            page.screen.glyphs = message.glyphs;
+            break;
+        case "append":
+            if (message.name === "test") append_test(message.bytes);
+            break;
+        case "print":
+        case "error":
+            log(message.line);
+            break;
+        case "sound":
+            if (options.on_sound) options.on_sound(message);
+            break;
+        case "exit":
+            if (options.on_exit) options.on_exit(message.status);
+            break;
+        }
+    };
+    node.onprocessorerror = () => log(`${program} stopped: its processor failed`);
+    node.connect(context.destination);
+    return node;
+}
+
+function start_shell() {
+    page.exited = null;
+    page.shell = start_program("murml", [], { test: stored_test() }, {
+        glyphs: true,
+        on_page: (message) => page.screen.show(message),
+        on_sound: (message) => {
+            if (page.first_sound_ms !== null || page.gesture_ms === null) return;
+            // When the frame is heard: the context's clock mapped to the page's.
+            const stamp = page.context.getOutputTimestamp();
+            const latency_s = page.context.outputLatency || page.context.baseLatency || 0;
+            page.first_sound_ms = stamp.performanceTime +
+                (message.time - stamp.contextTime + latency_s) * 1000 - page.gesture_ms;
+        },
+        on_exit: (status) => {
+            page.exited = status;
+            $("notice").textContent = "Murmelin has ended. Press Enter on the screen to start it again.";
+        },
+    });
+}
+
+// Tokens typed on the command line are spoken as `murml WORD...` speaks them.
+function run_command(line) {
+    const tokens = line.trim().split(/\s+/).filter((token) => token.length);
+    if (tokens.length === 0) return;
+    const node = start_program("murml", tokens, { test: stored_test() }, {
+        on_exit: () => setTimeout(() => node.disconnect(), 200),
+    });
+}
+
+// A dropped recording plays as `velp FILE` plays it.
+async function play_recording(file) {
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    await sound_on();
+    const node = start_program("velp", [file.name], { [file.name]: bytes }, {
+        on_exit: () => setTimeout(() => node.disconnect(), 200),
+    });
+}
+
+// Browsers let a page make sound only after a gesture: the first click or key starts it.
+async function sound_on() {
+    if (page.context.state === "running") return;
+    if (page.gesture_ms === null) page.gesture_ms = performance.now();
+    await page.context.resume();
+    $("notice").textContent = "";
+}
+
+// ---- Keys -----------------------------------------------------------------------------------
+
+// The PC key of a keyboard event, or null when the PC has none.
+function pc_key(event) {
+    const held = (event.shiftKey ? modifier.shift : 0) | (event.altKey ? modifier.alt : 0) |
+        (event.ctrlKey ? modifier.ctrl : 0);
+    const key = pc_keys.indexOf(event.key);
+    if (key >= 0) return { key, character: 0, modifiers: held };
+    if ([...event.key].length !== 1 || event.metaKey) return null;
+    let character = event.key.codePointAt(0);
+    if (event.ctrlKey) {
+        // Ctrl with a letter or one of @ [ \ ] ^ _ is its control character.
+        const upper = event.code.startsWith("Key") ? event.code.charCodeAt(3) : character;
+        if (upper >= 0x40 && upper <= 0x5f) character = upper & 0x1f;
+        else if (upper >= 0x61 && upper <= 0x7a) character = upper & 0x1f;
+        else return null;
+    }
+    return { key: -1, character, modifiers: held };
+}
+
+function on_key(event) {
+    if (event.target.closest && event.target.closest("form, input")) return;
+    const key = pc_key(event);
+    if (!key) return;
+    event.preventDefault();
+    if (page.context.state !== "running") {
+        sound_on(); // the gesture that starts the sound is not a key for the program
+        return;
+    }
+    if (page.exited !== null) {
+        if (key.key === pc_keys.indexOf("Enter")) start_shell();
+        return;
+    }
+    page.shell.port.postMessage({ type: "key", ...key });
+}
+
+// ---- Start --------------------------------------------------------------------------------
+
+async function fetch_bytes(name) {
+    const response = await fetch(name);
+    if (!response.ok) throw new Error(`${name}: ${response.status}`);
+    return new Uint8Array(await response.arrayBuffer());
+}
+
+async function main() {
+    const [font, murml, velp] = await Promise.all(
+        ["cp437-8x16.bin", "murml.wasm", "velp.wasm"].map(fetch_bytes));
+    page.wasm = { murml, velp };
+    page.screen = new Screen(font);
+    page.context = new AudioContext({ sampleRate: 48000, latencyHint: "interactive" });
+    await page.context.audioWorklet.addModule("worklet.js");
+    show_test(stored_test());
+
+    document.addEventListener("keydown", on_key);
+    $("screen").addEventListener("pointerdown", () => {
+        $("screen").focus();
+        sound_on();
+    });
+    $("command").addEventListener("submit", (event) => {
+        event.preventDefault();
+        sound_on();
+        run_command($("tokens").value);
+    });
+    $("play").addEventListener("change", () => {
+        for (const file of $("play").files) play_recording(file);
+    });
+    document.addEventListener("dragover", (event) => {
+        event.preventDefault();
+        document.body.classList.add("dragging");
+    });
+    document.addEventListener("dragleave", () => document.body.classList.remove("dragging"));
+    document.addEventListener("drop", (event) => {
+        event.preventDefault();
+        document.body.classList.remove("dragging");
+        for (const file of event.dataTransfer.files) play_recording(file);
+    });
+
+    start_shell();
+    $("screen").focus();
+    $("notice").textContent = page.context.state === "running" ? ""
+        : "Click the screen or press a key to turn the sound on: browsers start sound only after you do.";
+    page.ready = true;
+}
+
+// Renders what `murml TOKENS...` says in its first `seconds`, as fast as the machine computes,
+// through the same worklet: the frames as a WAV file of the same sound holds them.
+page.render = async (tokens, seconds) => {
+    const context = new OfflineAudioContext(1, Math.round(seconds * 48000), 48000);
+    await context.audioWorklet.addModule("worklet.js");
+    let delay = 0;
+    start_program("murml", tokens, {}, { context, on_start: (m) => (delay = m.output_delay_frames) });
+    const rendered = await context.startRendering();
+    return Array.from(rendered.getChannelData(0).subarray(delay));
+};
+
+main().catch((error) => {
+    $("notice").textContent = `Murmelin could not start: ${error.message}`;
+    throw error;
+});

@@ -1,0 +1,101 @@
+// The worklet's processor: one program (murml or velp, with its arguments) per node, in its
+// own instance, run on the audio thread and moved on by the frames that Web Audio takes. The
+// program's factories (create_murml, create_velp) come before this in the same module.
+//
+// processorOptions: { program: "murml" | "velp", args: [...], wasm: ArrayBuffer,
+//                     files: { name: Uint8Array }, glyphs: bool }
+// Messages to the page: start (with the frames by which the output lags the machine), page (the text page changed), append (bytes appended to a file),
+// print / error (a line of standard output or error), exit (the program ended), sound (the
+// first frame that is not silent went out), glyphs (the glyph of each character code).
+// Messages from the page: key { key, character, modifiers }.
+
+class MurmelinProcessor extends AudioWorkletProcessor {
+    constructor(options) {
+        super();
+        const o = options.processorOptions;
+        this.ended = false;
+        this.sounded = false;
+        this.port.onmessage = (event) => this.receive(event.data);
+        const m = {
+            wasmBinary: o.wasm,
+            browser: this,
+            print: (line) => this.port.postMessage({ type: "print", line }),
+            printErr: (line) => this.port.postMessage({ type: "error", line }),
+            // exit(): the program's own, or the runtime's after main gave its thread away.
+            quit: (status, thrown) => {
+                if (!m._browser_waiting()) this.finish(status);
+                throw thrown;
+            },
+        };
+        (o.program === "velp" ? create_velp : create_murml)(m); // compiled synchronously
+        this.m = m;
+        for (const [name, bytes] of Object.entries(o.files || {})) this.put_file(name, bytes);
+        this.port.postMessage({ type: "start", output_delay_frames: m._browser_output_delay_frames() });
+        if (o.glyphs) {
+            const at = m._browser_glyphs() >> 2;
+            this.port.postMessage({ type: "glyphs", glyphs: m.HEAPU32.slice(at, at + 256) });
+        }
+        this.run(() => m.callMain(o.args || []));
+    }
+
+    put_file(name, bytes) {
+        const m = this.m;
+        // A worklet has no TextEncoder: the name's UTF-8 bytes, one a character.
+        const utf8 = unescape(encodeURIComponent(name));
+        const name_at = m._malloc(utf8.length + 1);
+        for (let i = 0; i < utf8.length; ++i) m.HEAPU8[name_at + i] = utf8.charCodeAt(i);
+        m.HEAPU8[name_at + utf8.length] = 0;
+        const data_at = m._malloc(Math.max(bytes.length, 1));
+        m.HEAPU8.set(bytes, data_at);
+        m._browser_put_file(name_at, data_at, bytes.length);
+        m._free(data_at);
+        m._free(name_at);
+    }
+
+    // Runs the program until it waits again or ends.
+    run(step) {
+        try {
+            step();
+        } catch (thrown) {
+            if (!this.ended) {
+                this.port.postMessage({ type: "error", line: String(thrown) });
+                this.finish(70);
+            }
+        }
+    }
+
+    finish(status) {
+        if (this.ended) return;
+        this.ended = true;
+        this.port.postMessage({ type: "exit", status });
+    }
+
+    receive(message) {
+        if (message.type === "key" && !this.ended)
+            this.m._browser_key(message.key, message.character, message.modifiers);
+    }
+
+    // Called from the program (browser_page.cpp, browser_files.cpp).
+    show_page(cells, mode, row, column, shape) {
+        this.port.postMessage({ type: "page", cells, mode, row, column, shape }, [cells.buffer]);
+    }
+    file_appended(name, bytes) {
+        this.port.postMessage({ type: "append", name, bytes }, [bytes.buffer]);
+    }
+
+    process(inputs, outputs) {
+        const out = outputs[0][0];
+        const m = this.m;
+        m._browser_begin_quantum(out.length);
+        while (!this.ended && m._browser_program_due()) this.run(() => m.browser_resume());
+        const at = m._browser_end_quantum() >> 2;
+        out.set(m.HEAPF32.subarray(at, at + out.length));
+        if (!this.sounded && out.some((v) => v !== 0)) {
+            this.sounded = true;
+            this.port.postMessage({ type: "sound", frame: currentFrame, time: currentTime });
+        }
+        return true;
+    }
+}
+
+registerProcessor("murmelin", MurmelinProcessor);
