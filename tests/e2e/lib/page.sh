@@ -1,0 +1,40 @@
+# End-to-end tests of the page in a real browser: Debian's chromium, driven by puppeteer-core.
+# Source this file after setting `here` (the tests' folder); it builds the page (installing
+# what is missing) and serves it on a free port of this host for the test's lifetime.
+#
+#   page_node SCRIPT...   runs node with the driver (lib/page.cjs) findable as require("page");
+#                         the page's address is in PAGE_URL
+#   fail MESSAGE          ends the test as failed (unless a harness sourced before has one)
+
+if ! declare -F fail >/dev/null; then
+    fail() {
+        echo "FAIL: $*" >&2
+        exit 1
+    }
+fi
+
+page_root=$(cd "$here/../.." && pwd)
+page_build=$page_root/build-web
+sh "$page_root/scripts/build-web.sh" --tests || fail "the page did not build"
+
+page_dir=$(mktemp -d)
+page_cleanup() {
+    [ -n "${page_server:-}" ] && kill "$page_server" 2>/dev/null && wait "$page_server" 2>/dev/null
+    rm -rf "$page_dir"
+}
+trap page_cleanup EXIT
+
+# Port 0: the system picks a free one, which the server names on its first line.
+python3 -u -m http.server 0 --bind 127.0.0.1 -d "$page_build/site" >"$page_dir/server.log" 2>&1 &
+page_server=$!
+for _ in $(seq 50); do
+    PAGE_URL=$(sed -n 's|.*(\(http://[^)]*\)).*|\1|p' "$page_dir/server.log")
+    [ -n "$PAGE_URL" ] && break
+    sleep 0.1
+done
+[ -n "$PAGE_URL" ] || fail "the page's server did not start: $(cat "$page_dir/server.log")"
+export PAGE_URL
+
+page_node() {
+    NODE_PATH="$page_build/node_modules:$here/lib" node "$@"
+}

@@ -1,0 +1,74 @@
+# The page in headless chromium: it starts the interactive mode as the terminal does (the
+# title picture before any gesture, with a word that sound needs one), keys open Compose and
+# type into Sentence 4, F10 keeps the same records as the desktop's F10 saves for the same
+# sentence, and exit shows the farewell.
+set -u
+bin=$1
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib/tmux.sh"
+. "$here/lib/page.sh"
+work=$tmux_dir/work
+mkdir -p "$work"
+cd "$work"
+
+# The desktop's records for Sentence 4 = "hello there".
+tmux_start 80 25 "cd $work && $bin/murml"
+tmux_wait_for "Sample the Vocabulary"
+sleep 0.3
+tmux_press c
+tmux_wait_for " COMPOSE "
+tmux_press Down Down Down
+tmux_type "hello there"
+sleep 0.3
+tmux_press F10
+sleep 1
+[ -s test ] || fail "the desktop saved nothing"
+od -An -tu1 -v test | tr -s ' \n' '  ' | sed 's/^ //; s/ $//' >desktop_test
+
+page_node - "$work/desktop_test" <<'JS' || fail "the page's screens"
+const fs = require("fs");
+const { open_page, check, test } = require("page.cjs");
+const desktop = fs.readFileSync(process.argv[2], "utf8").trim().split(" ").map(Number);
+
+test("the page's screens", async () => {
+    const page = await open_page();
+    // Before any gesture: the frame and the title picture, and why there is no sound yet.
+    await page.wait_for_text("M U R M  ∞  E L I N");
+    const before = await page.screen_text();
+    check(before.startsWith("┌") && before.includes("105 words spoken by the PC speaker"),
+        `the title screen:\n${before}`);
+    const notice = await page.evaluate(() => document.getElementById("notice").textContent);
+    check(/sound/i.test(notice) && /click|key/i.test(notice), `the notice: ${notice}`);
+    check(!before.includes("Sample the Vocabulary"), "the menu came before the greeting");
+
+    // The first click starts the sound and the greeting; the menu bar follows it.
+    await page.page.click("#screen");
+    await page.wait_for_text("Sample the Vocabulary", 20);
+    check(await page.evaluate(() => murmelin.context.state) === "running", "no sound after the click");
+
+    // Compose: Sentence 4 takes what is typed, and F10 keeps its records.
+    await page.press("c");
+    await page.wait_for_text(" COMPOSE ");
+    await page.press("ArrowDown", "ArrowDown", "ArrowDown");
+    await page.type("hello there");
+    const compose = await page.screen_text();
+    check(/│ Sentence 4 │ hello there /.test(compose), `Sentence 4:\n${compose}`);
+    await page.press("F10");
+    await page.page.waitForFunction((n) => atob(localStorage.getItem("murmelin.test") || "").length >= n,
+        { timeout: 15000 }, desktop.length);
+    const kept = await page.stored_test();
+    check(JSON.stringify(kept) === JSON.stringify(desktop),
+        `F10 kept ${kept.length} bytes, the desktop saved ${desktop.length}: ${kept.slice(0, 24)} / ${desktop.slice(0, 24)}`);
+    check(await page.evaluate(() => !document.getElementById("download").hidden), "no download of test");
+
+    // Esc leaves Compose, Esc on the menu ends the program with its farewell.
+    await page.press("Escape");
+    await page.wait_for_text("Sample the Vocabulary");
+    await page.press("Escape");
+    await page.wait_for_text("Thank you for listening to Murmelin.");
+    await page.page.waitForFunction(() => murmelin.exited !== null, { timeout: 20000 });
+    check(await page.evaluate(() => murmelin.exited) === 0, "the exit status");
+    await page.close();
+});
+JS
+echo "web_screens: ok"
