@@ -170,6 +170,8 @@ const page = {
     gesture_ms: null, // when the first gesture started the sound
     first_sound_ms: null,
     exited: null, // the interactive program's status once it ended
+    commands: [], // what the command line ran: { tokens, sounded, status }
+    recordings: [], // the recordings played: { file, sounded, status }
 };
 window.murmelin = page;
 
@@ -245,8 +247,14 @@ function start_shell() {
 function run_command(line) {
     const tokens = line.trim().split(/\s+/).filter((token) => token.length);
     if (tokens.length === 0) return;
+    const run = { tokens, sounded: false, status: null };
+    page.commands.push(run);
     const node = start_program("murml", tokens, { test: stored_test() }, {
-        on_exit: () => setTimeout(() => node.disconnect(), 200),
+        on_sound: () => (run.sounded = true),
+        on_exit: (status) => {
+            run.status = status;
+            setTimeout(() => node.disconnect(), 200);
+        },
     });
 }
 
@@ -254,8 +262,14 @@ function run_command(line) {
 async function play_recording(file) {
     const bytes = new Uint8Array(await file.arrayBuffer());
     await sound_on();
+    const run = { file: file.name, sounded: false, status: null };
+    page.recordings.push(run);
     const node = start_program("velp", [file.name], { [file.name]: bytes }, {
-        on_exit: () => setTimeout(() => node.disconnect(), 200),
+        on_sound: () => (run.sounded = true),
+        on_exit: (status) => {
+            run.status = status;
+            setTimeout(() => node.disconnect(), 200);
+        },
     });
 }
 
@@ -351,13 +365,14 @@ async function main() {
     page.ready = true;
 }
 
-// Renders what `murml TOKENS...` says in its first `seconds`, as fast as the machine computes,
-// through the same worklet: the frames as a WAV file of the same sound holds them.
-page.render = async (tokens, seconds) => {
+// Renders the first `seconds` of what `program` (murml or velp) makes of `args`, as fast as
+// the machine computes, through the same worklet: the frames as a WAV file of the same sound
+// holds them.
+page.render = async (program, args, files, seconds) => {
     const context = new OfflineAudioContext(1, Math.round(seconds * 48000), 48000);
     await context.audioWorklet.addModule("worklet.js");
     let delay = 0;
-    start_program("murml", tokens, {}, { context, on_start: (m) => (delay = m.output_delay_frames) });
+    start_program(program, args, files, { context, on_start: (m) => (delay = m.output_delay_frames) });
     const rendered = await context.startRendering();
     return Array.from(rendered.getChannelData(0).subarray(delay));
 };
