@@ -15,7 +15,7 @@ fi
 
 page_root=$(cd "$here/../.." && pwd)
 page_build=$page_root/build-web
-[ -n "${PAGE_NO_BUILD:-}" ] || sh "$page_root/scripts/build-web.sh" --tests || fail "the page did not build"
+sh "$page_root/scripts/build-web.sh" --tests || fail "the page did not build"
 
 page_dir=$(mktemp -d)
 page_cleanup() {
