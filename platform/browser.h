@@ -21,11 +21,19 @@
 // Web Audio takes. The program's waits for a sound or a pause end at the same machine times
 // as in virtual time (the next millisecond or timer edge), so the page renders the same
 // frames as a WAV file; a wait for a key lets the machine run on with the audio.
+//
+// While the program waits for a key and all is quiet (a second since the last sound, no
+// handler of the program's on the timer), the clock sleeps: the page stops its audio, which
+// costs nothing then, and the machine follows the host's clock, moved on by the page's ticks
+// (browser_host_tick) until the program makes a sound again.
 class BrowserClock final : public MachineClock {
   public:
     void halt(const std::function<bool()>& key_arrived) override;
     void spend(TimerClocks clocks) override;
+    void before_sound() override;
     void wake() override;
+    void idle_begin() override;
+    void idle_end() override;
     // Waits until every frame up to the machine's last instant has gone out.
     void power_off() override;
 
@@ -39,7 +47,18 @@ class BrowserClock final : public MachineClock {
     const float* end_quantum();
     bool waiting() const { return waiting_; }
 
+    // Asleep: the host's clock at `now_ms` moves the machine on; true when the program is
+    // due to run.
+    bool asleep() const { return asleep_; }
+    bool host_tick(double now_ms);
+    // Host milliseconds until the program's wait ends, while it sleeps.
+    double ms_until_due() const;
+
   private:
+    void drive_from_host_clock(double now_ms);
+
+    bool asleep_ = false;
+    double host_drive_ms_ = 0; // host time up to which the sleeping machine has gone on
     TimerClocks next_ms_edge_ = 0;
     TimerClocks wake_at_ = 0;
     bool waiting_ = false;

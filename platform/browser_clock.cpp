@@ -1,6 +1,8 @@
 // The page's machine clock: Web Audio's requests for frames move the machine on.
 #include <emscripten.h>
 
+#include <algorithm>
+
 #include "band_limited_steps.h"
 #include "board.h"
 #include "browser.h"
@@ -13,6 +15,10 @@ BrowserClock page_clock;
 // the stack is unwound into memory and rewound on resume).
 EM_JS(void, browser_suspend, (),
       { Asyncify.handleSleep(function(wake_up) { Module["browser_resume"] = wake_up; }); });
+
+// Tells the page to stop its audio (the clock sleeps) or to start it again.
+EM_JS(void, browser_audio_wanted, (int wanted), { Module["browser"].audio_wanted(wanted != 0); });
+EM_JS(double, browser_host_ms, (), { return Date.now(); });
 
 // Machine time at the end of output frame `frame`: every change before it must be in before
 // the frame is read.
@@ -51,6 +57,49 @@ void BrowserClock::wake() {
     if (waiting_ && key_ends_wait_ && wake_at_ > board.now) wake_at_ = board.now;
 }
 
+void BrowserClock::idle_begin() {
+    if (asleep_ || board.now - board.last_sound < timer_input_hz ||
+        board.vectors[pic_first_vector] != &bios_timer_tick)
+        return;
+    asleep_ = true;
+    host_drive_ms_ = browser_host_ms();
+    browser_audio_wanted(0);
+}
+
+void BrowserClock::idle_end() {
+    if (asleep_) drive_from_host_clock(browser_host_ms());
+}
+
+void BrowserClock::before_sound() {
+    if (!asleep_) return;
+    drive_from_host_clock(browser_host_ms());
+    asleep_ = false;
+    browser_audio_wanted(1);
+}
+
+void BrowserClock::drive_from_host_clock(double now_ms) {
+    if (now_ms <= host_drive_ms_) return;
+    const auto elapsed_us = static_cast<TimerClocks>((now_ms - host_drive_ms_) * 1000.0);
+    host_drive_ms_ = now_ms;
+    board_advance_to(board.now + elapsed_us * timer_input_hz / 1'000'000u);
+    // The frames nobody heard are dropped, so that the audio starts again from the present.
+    frames_.resize(board.steps.frames_ready(board.now));
+    board.steps.read(frames_.data(), frames_.size());
+}
+
+bool BrowserClock::host_tick(double now_ms) {
+    if (!asleep_) return false;
+    drive_from_host_clock(now_ms);
+    if (!waiting_ || wake_at_ > board.now) return false;
+    board_advance_to(wake_at_);
+    return true;
+}
+
+double BrowserClock::ms_until_due() const {
+    if (!waiting_ || wake_at_ <= board.now) return 0;
+    return static_cast<double>(wake_at_ - board.now) * 1000.0 / timer_input_hz;
+}
+
 void BrowserClock::power_off() {
     const std::uint64_t last_frame =
         board.steps.frame_of(board.now) + BandLimitedSteps::latency_frames + 1;
@@ -63,14 +112,19 @@ void BrowserClock::begin_quantum(std::size_t frames) {
 }
 
 bool BrowserClock::program_due() {
-    if (!waiting_ || wake_at_ > quantum_end_) return false;
+    if (asleep_ || !waiting_ || wake_at_ > quantum_end_) return false;
     board_advance_to(wake_at_);
     return true;
 }
 
 const float* BrowserClock::end_quantum() {
-    board_advance_to(quantum_end_);
     frames_.resize(quantum_frames_);
+    if (asleep_) {
+        // The page's audio is on its way out, or another program holds it on.
+        std::fill(frames_.begin(), frames_.end(), 0.0f);
+        return frames_.data();
+    }
+    board_advance_to(quantum_end_);
     board.steps.read(frames_.data(), frames_.size());
     return frames_.data();
 }
@@ -89,6 +143,14 @@ EMSCRIPTEN_KEEPALIVE const float* browser_end_quantum() {
 // that much later.
 EMSCRIPTEN_KEEPALIVE int browser_output_delay_frames() {
     return BandLimitedSteps::latency_frames;
+}
+// The page's tick while the clock sleeps: the host's clock now; 1 when the program is due.
+EMSCRIPTEN_KEEPALIVE int browser_host_tick(double now_ms) {
+    return page_clock.host_tick(now_ms) ? 1 : 0;
+}
+// While the clock sleeps: when the page should tick next; -1 when it does not sleep.
+EMSCRIPTEN_KEEPALIVE double browser_next_tick_ms() {
+    return page_clock.asleep() ? page_clock.ms_until_due() : -1;
 }
 // The program is waiting (given away), not ended.
 EMSCRIPTEN_KEEPALIVE int browser_waiting() {

@@ -1,7 +1,8 @@
 # The page in headless chromium: it starts the interactive mode as the terminal does (the
 # title picture before any gesture, with a word that sound needs one), keys open Compose and
 # type into Sentence 4, F10 keeps the same records as the desktop's F10 saves for the same
-# sentence, and exit shows the farewell.
+# sentence, and exit shows the farewell. Idle on the menu, the page stops its audio and the
+# status clock goes on; the next sound starts it again.
 set -u
 bin=$1
 here=$(cd "$(dirname "$0")" && pwd)
@@ -46,6 +47,14 @@ test("the page's screens", async () => {
     await page.wait_for_text("Sample the Vocabulary", 20);
     check(await page.evaluate(() => murmelin.context.state) === "running", "no sound after the click");
 
+    // Quiet on the menu: the audio stops, and the status clock still goes on.
+    await page.page.waitForFunction(() => murmelin.context.state === "suspended", { timeout: 10000 });
+    const clock = async () => (await page.screen_text()).split("\n")[23];
+    const shown = await clock();
+    await page.page.waitForFunction((row) => murmelin.screen.text().split("\n")[23] !== row,
+        { timeout: 3000 }, shown);
+    check(await page.evaluate(() => murmelin.context.state) === "suspended", "the idle page kept its audio on");
+
     // Compose: Sentence 4 takes what is typed, and F10 keeps its records.
     await page.press("c");
     await page.wait_for_text(" COMPOSE ");
@@ -54,6 +63,7 @@ test("the page's screens", async () => {
     const compose = await page.screen_text();
     check(/│ Sentence 4 │ hello there /.test(compose), `Sentence 4:\n${compose}`);
     await page.press("F10");
+    await page.page.waitForFunction(() => murmelin.context.state === "running", { timeout: 3000 });
     await page.page.waitForFunction((n) => atob(localStorage.getItem("murmelin.test") || "").length >= n,
         { timeout: 15000 }, desktop.length);
     const kept = await page.stored_test();

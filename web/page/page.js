@@ -172,6 +172,7 @@ const page = {
     exited: null, // the interactive program's status once it ended
     commands: [], // what the command line ran: { tokens, sounded, status }
     recordings: [], // the recordings played: { file, sounded, status }
+    running: new Set(), // the nodes of the programs that have not ended
 };
 window.murmelin = page;
 
@@ -213,11 +214,23 @@ function start_program(program, args, files, options = {}) {
         case "sound":
             if (options.on_sound) options.on_sound(message);
             break;
+        case "audio":
+            node.asleep = !message.wanted;
+            audio_wanted();
+            break;
+        case "tick_in":
+            clearTimeout(node.tick);
+            node.tick = setTimeout(() => node.port.postMessage({ type: "tick" }), message.ms + 1);
+            break;
         case "exit":
+            clearTimeout(node.tick);
+            page.running.delete(node);
+            audio_wanted();
             if (options.on_exit) options.on_exit(message.status);
             break;
         }
     };
+    if (context === page.context) page.running.add(node);
     node.onprocessorerror = () => log(`${program} stopped: its processor failed`);
     node.connect(context.destination);
     return node;
@@ -273,6 +286,15 @@ async function play_recording(file) {
     });
 }
 
+// The audio runs while a program wants it: it costs nothing stopped, while the only program
+// waits for a key in silence.
+function audio_wanted() {
+    if (page.gesture_ms === null) return;
+    const wanted = [...page.running].some((node) => !node.asleep);
+    if (wanted && page.context.state === "suspended") page.context.resume();
+    if (!wanted && page.context.state === "running") page.context.suspend();
+}
+
 // Browsers let a page make sound only after a gesture: the first click or key starts it.
 async function sound_on() {
     if (page.context.state === "running") return;
@@ -306,7 +328,7 @@ function on_key(event) {
     const key = pc_key(event);
     if (!key) return;
     event.preventDefault();
-    if (page.context.state !== "running") {
+    if (page.gesture_ms === null) {
         sound_on(); // the gesture that starts the sound is not a key for the program
         return;
     }

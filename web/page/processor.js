@@ -6,8 +6,10 @@
 //                     files: { name: Uint8Array }, glyphs: bool }
 // Messages to the page: start (with the frames by which the output lags the machine), page (the text page changed), append (bytes appended to a file),
 // print / error (a line of standard output or error), exit (the program ended), sound (the
-// first frame that is not silent went out), glyphs (the glyph of each character code).
-// Messages from the page: key { key, character, modifiers }.
+// first frame that is not silent went out), glyphs (the glyph of each character code),
+// audio { wanted } (the machine's clock sleeps, or wakes: the page may stop its audio or must
+// start it), tick_in { ms } (while it sleeps: when the page's next tick is due).
+// Messages from the page: key { key, character, modifiers }, tick (the host's clock moved).
 
 class MurmelinProcessor extends AudioWorkletProcessor {
     constructor(options) {
@@ -71,8 +73,37 @@ class MurmelinProcessor extends AudioWorkletProcessor {
     }
 
     receive(message) {
-        if (message.type === "key" && !this.ended)
+        if (this.ended) return;
+        if (message.type === "key")
             this.m._browser_key(message.key, message.character, message.modifiers);
+        this.host_tick();
+    }
+
+    // While the clock sleeps, the host's clock moves the machine on: runs the program when it
+    // is due and says when to come back.
+    host_tick() {
+        this.advance(() => this.m._browser_host_tick(Date.now()));
+        this.ask_for_tick();
+    }
+
+    // Runs the program for as long as it is due; once it ran, a sleeping clock asks for its
+    // next tick.
+    advance(due) {
+        let ran = false;
+        while (!this.ended && due()) {
+            ran = true;
+            this.run(() => this.m.browser_resume());
+        }
+        if (ran) this.ask_for_tick();
+    }
+
+    ask_for_tick() {
+        const ms = this.ended ? -1 : this.m._browser_next_tick_ms();
+        if (ms >= 0) this.port.postMessage({ type: "tick_in", ms });
+    }
+
+    audio_wanted(wanted) {
+        this.port.postMessage({ type: "audio", wanted });
     }
 
     // Called from the program (browser_page.cpp, browser_files.cpp).
@@ -87,7 +118,7 @@ class MurmelinProcessor extends AudioWorkletProcessor {
         const out = outputs[0][0];
         const m = this.m;
         m._browser_begin_quantum(out.length);
-        while (!this.ended && m._browser_program_due()) this.run(() => m.browser_resume());
+        this.advance(() => m._browser_program_due());
         const at = m._browser_end_quantum() >> 2;
         out.set(m.HEAPF32.subarray(at, at + out.length));
         if (!this.sounded && out.some((v) => v !== 0)) {
