@@ -168,7 +168,8 @@ const page = {
     screen: null,
     shell: null, // the interactive program's node
     gesture_ms: null, // when the first gesture started the sound
-    first_sound_ms: null,
+    first_sound_ms: null, // the first sound heard, after the first gesture
+    first_sound_rendered_ms: null, // and rendered
     exited: null, // the interactive program's status once it ended
     commands: [], // what the command line ran: { tokens, sounded, status }
     recordings: [], // the recordings played: { file, sounded, status }
@@ -243,11 +244,11 @@ function start_shell() {
         on_page: (message) => page.screen.show(message),
         on_sound: (message) => {
             if (page.first_sound_ms !== null || page.gesture_ms === null) return;
-            // When the frame is heard: the context's clock mapped to the page's.
-            const stamp = page.context.getOutputTimestamp();
-            const latency_s = page.context.outputLatency || page.context.baseLatency || 0;
-            page.first_sound_ms = stamp.performanceTime +
-                (message.time - stamp.contextTime + latency_s) * 1000 - page.gesture_ms;
+            // Rendered at host_ms (the worklet's clock, to the millisecond), heard once the
+            // audio's own buffers have passed it on.
+            const latency_ms = ((page.context.baseLatency || 0) + (page.context.outputLatency || 0)) * 1000;
+            page.first_sound_rendered_ms = message.host_ms - (performance.timeOrigin + page.gesture_ms);
+            page.first_sound_ms = page.first_sound_rendered_ms + latency_ms;
         },
         on_exit: (status) => {
             page.exited = status;
@@ -297,8 +298,8 @@ function audio_wanted() {
 
 // Browsers let a page make sound only after a gesture: the first click or key starts it.
 async function sound_on() {
-    if (page.context.state === "running") return;
     if (page.gesture_ms === null) page.gesture_ms = performance.now();
+    if (page.context.state === "running") return;
     await page.context.resume();
     $("notice").textContent = "";
 }
@@ -353,6 +354,9 @@ async function main() {
     page.wasm = { murml, velp };
     page.screen = new Screen(font);
     page.context = new AudioContext({ sampleRate: 48000, latencyHint: "interactive" });
+    // Some browsers let a page sound at once; this one waits for the first gesture in every
+    // browser, so that the greeting is never missed and the notice always holds.
+    if (page.context.state === "running") await page.context.suspend();
     await page.context.audioWorklet.addModule("worklet.js");
     show_test(stored_test());
 
@@ -382,8 +386,8 @@ async function main() {
 
     start_shell();
     $("screen").focus();
-    $("notice").textContent = page.context.state === "running" ? ""
-        : "Click the screen or press a key to turn the sound on: browsers start sound only after you do.";
+    $("notice").textContent =
+        "Click the screen or press a key to turn the sound on: browsers start sound only after you do.";
     page.ready = true;
 }
 

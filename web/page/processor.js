@@ -6,7 +6,7 @@
 //                     files: { name: Uint8Array }, glyphs: bool }
 // Messages to the page: start (with the frames by which the output lags the machine), page (the text page changed), append (bytes appended to a file),
 // print / error (a line of standard output or error), exit (the program ended), sound (the
-// first frame that is not silent went out), glyphs (the glyph of each character code),
+// first frame that is not silent was rendered, at the host's time host_ms), glyphs (the glyph of each character code),
 // audio { wanted } (the machine's clock sleeps, or wakes: the page may stop its audio or must
 // start it), tick_in { ms } (while it sleeps: when the page's next tick is due).
 // Messages from the page: key { key, character, modifiers }, tick (the host's clock moved).
@@ -123,7 +123,7 @@ class MurmelinProcessor extends AudioWorkletProcessor {
         out.set(m.HEAPF32.subarray(at, at + out.length));
         if (!this.sounded && out.some((v) => v !== 0)) {
             this.sounded = true;
-            this.port.postMessage({ type: "sound", frame: currentFrame, time: currentTime });
+            this.port.postMessage({ type: "sound", host_ms: Date.now() });
         }
         return true;
     }

@@ -15,7 +15,10 @@ async function launch(options = {}) {
     return puppeteer.launch({
         executablePath: chromium,
         headless: options.headed ? false : true,
-        args: ["--no-sandbox", "--no-first-run", "--disable-gpu", ...(options.args || [])],
+        // A browser's usual rule for sound, whatever this one's build or profile allows:
+        // the page makes none before the user's first gesture.
+        args: ["--no-sandbox", "--no-first-run", "--disable-gpu",
+            "--autoplay-policy=document-user-activation-required", ...(options.args || [])],
         defaultViewport: options.headed ? null : { width: 1100, height: 800 },
     });
 }
