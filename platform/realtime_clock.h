@@ -60,6 +60,11 @@ class RealTimeClock final : public MachineClock, public FrameSource {
     void power_off() override;
 
     bool device_stalled();
+    // The program's thread waits for the device now.
+    bool program_waiting() {
+        std::lock_guard lock(wake_mutex_);
+        return program_waiting_;
+    }
     // Host time at which the first sound went to the device; 0 while none has.
     std::int64_t first_sound_ns() const { return first_sound_ns_.load(); }
 
