@@ -20,9 +20,7 @@ double windowed_sinc(double x, double cutoff, double half_width) {
 
 } // namespace
 
-BandLimitedSteps::BandLimitedSteps(std::uint32_t rate_hz, double cutoff_hz, double dc_cutoff_hz,
-                                   double cone_cutoff_hz)
-    : rate_hz_(rate_hz) {
+BandLimitedSteps::BandLimitedSteps(std::uint32_t rate_hz) : rate_hz_(rate_hz) {
     // The band-limited step S(x), x in frames from the kernel's start, is the running
     // integral of the impulse; it is sampled on a grid `fine` times finer than the phases.
     const double cutoff = cutoff_hz / rate_hz; // cycles per frame
@@ -38,9 +36,9 @@ BandLimitedSteps::BandLimitedSteps(std::uint32_t rate_hz, double cutoff_hz, doub
     }
     const double total = sum;
     // The cone's impulse response: a second-order Butterworth low-pass (the bilinear
-    // transform's, Q = 1/sqrt(2)), or a plain impulse when there is none.
+    // transform's, Q = 1/sqrt(2)).
     double cone[cone_taps + 1] = {1.0};
-    if (cone_cutoff_hz > 0.0) {
+    {
         const double w = 2.0 * std::numbers::pi * cone_cutoff_hz / rate_hz;
         const double alpha = std::sin(w) / std::numbers::sqrt2;
         const double a0 = 1.0 + alpha;

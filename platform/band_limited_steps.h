@@ -28,10 +28,11 @@ class BandLimitedSteps {
     static constexpr int phases = 64;
     static constexpr int latency_frames = taps / 2;
 
-    // `cutoff_hz` is where the steps' spectrum is cut off; `dc_cutoff_hz` is the corner of
-    // the high-pass that takes away the speaker's resting level.
-    explicit BandLimitedSteps(std::uint32_t rate_hz, double cutoff_hz = 18'000.0,
-                              double dc_cutoff_hz = 30.0, double cone_cutoff_hz = 6'500.0);
+    static constexpr double cutoff_hz = 18'000.0;     // where the steps' spectrum is cut off
+    static constexpr double dc_cutoff_hz = 30.0;      // the high-pass taking the resting level
+    static constexpr double cone_cutoff_hz = 6'500.0; // the cone's gentle low-pass
+
+    explicit BandLimitedSteps(std::uint32_t rate_hz);
 
     // Adds a change of the level by `delta` at machine time `when`. A change earlier than the
     // first frame not yet read is moved to that frame.
@@ -44,7 +45,6 @@ class BandLimitedSteps {
     void read(float* out, std::size_t count);
 
     std::uint64_t frames_read() const { return next_frame_; }
-    std::uint32_t rate_hz() const { return rate_hz_; }
 
     // Frame index (not delayed) whose time span holds machine time `when`.
     std::uint64_t frame_of(TimerClocks when) const;

@@ -39,6 +39,15 @@ void spend_cycles(std::uint32_t cycles);
 
 // ---- I/O ports --------------------------------------------------------------------------
 
+constexpr std::uint16_t port_pic_command = 0x20;  // 8259A: 0x20 = end of interrupt
+constexpr std::uint16_t port_pic_mask = 0x21;     // 8259A: bit n set masks IRQ n
+constexpr std::uint16_t port_pit_channel0 = 0x40; // 8253: the system timer's count
+constexpr std::uint16_t port_pit_control = 0x43;  // 8253: the control word
+constexpr std::uint16_t port_speaker = 0x61;      // 8255 port B: bit 0 timer gate, bit 1 cone
+
+constexpr std::uint8_t pic_end_of_interrupt = 0x20; // non-specific
+constexpr std::uint8_t pic_first_vector = 0x08;     // IRQ 0-7 on vectors 8-15
+
 void port_out(std::uint16_t port, std::uint8_t value);
 std::uint8_t port_in(std::uint16_t port);
 
@@ -50,6 +59,24 @@ InterruptHandler dos_get_vector(std::uint8_t number);
 void dos_set_vector(std::uint8_t number, InterruptHandler handler);
 
 // ---- Real-mode memory ---------------------------------------------------------------------
+
+// The BIOS data area at 0040:0000, as far as the machine fills it in.
+constexpr std::uint16_t bios_data_segment = 0x0040;
+constexpr std::uint16_t bios_video_mode = 0x0049;       // byte: current video mode
+constexpr std::uint16_t bios_screen_columns = 0x004A;   // word
+constexpr std::uint16_t bios_cursor_positions = 0x0050; // 8 x (column, row) bytes, one per page
+constexpr std::uint16_t bios_cursor_mode = 0x0060;      // last scan line, then first scan line
+constexpr std::uint16_t bios_active_page = 0x0062;      // byte
+constexpr std::uint16_t bios_timer_ticks = 0x006C;      // dword: ticks since midnight
+constexpr std::uint16_t bios_screen_rows = 0x0084;      // byte: rows - 1
+
+constexpr std::uint8_t video_mode_bw80 = 2;
+constexpr std::uint8_t video_mode_colour80 = 3;
+constexpr std::uint8_t video_mode_mono80 = 7;
+
+// The text pages: the monochrome adapter's (video mode 7) and the colour adapter's.
+constexpr std::uint16_t monochrome_text_segment = 0xB000;
+constexpr std::uint16_t colour_text_segment = 0xB800;
 
 // The byte at segment:offset of the first megabyte. Holds the BIOS data area (0x0040:0000)
 // and the text pages of the display adapters (0xB000:0000 monochrome, 0xB800:0000 colour).

@@ -9,10 +9,7 @@
 #include <cstdint>
 #include <optional>
 
-constexpr std::uint16_t port_pic_command = 0x20;
-constexpr std::uint16_t port_pic_mask = 0x21;
-constexpr std::uint8_t pic_end_of_interrupt = 0x20;
-constexpr std::uint8_t pic_first_vector = 0x08;
+#include "pc.h"
 
 class Pic {
   public:
@@ -30,7 +27,6 @@ class Pic {
     void acknowledge(std::uint8_t irq);
 
     bool masked(std::uint8_t irq) const { return (mask_ >> irq) & 1u; }
-    std::uint8_t in_service() const { return in_service_; }
 
   private:
     std::uint8_t mask_ = 0xBC; // IRQ 0, 1 and 6 open

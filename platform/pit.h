@@ -11,19 +11,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "pc.h"
 #include "timer_clock.h"
-
-constexpr std::uint16_t port_pit_channel0 = 0x40;
-constexpr std::uint16_t port_pit_control = 0x43;
-
-enum class PitMode : std::uint8_t {
-    InterruptOnTerminalCount = 0b000,
-    OneShot = 0b001,
-    RateGenerator = 0b010,
-    SquareWave = 0b011,
-    SoftwareStrobe = 0b100,
-    HardwareStrobe = 0b101,
-};
 
 class Pit {
   public:

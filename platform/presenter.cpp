@@ -10,7 +10,8 @@ PageView read_page_view() {
     PageView view;
     const std::uint8_t* area = far_pointer(bios_data_segment, 0);
     view.mode = area[bios_video_mode];
-    const std::uint16_t segment = view.mode == video_mode_mono80 ? 0xB000 : 0xB800;
+    const std::uint16_t segment =
+        view.mode == video_mode_mono80 ? monochrome_text_segment : colour_text_segment;
     std::memcpy(view.cells.data(), far_pointer(segment, 0), sizeof view.cells);
     view.cursor_column = area[bios_cursor_positions];
     view.cursor_row = area[bios_cursor_positions + 1];

@@ -7,7 +7,8 @@
 
 #include <cstdint>
 
-constexpr std::uint16_t port_speaker = 0x61;
+#include "pc.h"
+
 constexpr std::uint8_t speaker_gate_bit = 0x01;
 constexpr std::uint8_t speaker_data_bit = 0x02;
 
@@ -23,7 +24,6 @@ class Speaker {
         return delta;
     }
     std::uint8_t value() const { return value_; }
-    int position() const { return position_; }
 
   private:
     std::uint8_t value_ = 0x4C;
