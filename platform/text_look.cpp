@@ -6,7 +6,6 @@ namespace {
 
 // ORDER PcColour: blue, green and red bits to the terminal's red, green and blue.
 constexpr std::array<int, 8> ansi_of_hue = {0, 4, 2, 6, 1, 5, 3, 7};
-static_assert(ansi_of_hue.size() == 8);
 
 bool monochrome_mode(std::uint8_t mode) {
     return mode == 2 || mode == 7;
