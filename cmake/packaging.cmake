@@ -1,7 +1,7 @@
 # What `cmake --install` puts beside the programs, and the Debian package that CPack makes of
 # it: murmelin_VERSION_ARCH.deb, installed with `apt-get install ./murmelin_*.deb`.
 #
-# The programs' own install rules live with their targets (speech/, tools/velp, tools/pack).
+# The programs' own install rules live with their targets (boot/, tools/velp, tools/pack).
 
 set(MURML_MAINTAINER "Murmelin maintainers <maintainers@murmelin.invalid>"
     CACHE STRING "The Maintainer of the Debian package and the signer of its changelog")
