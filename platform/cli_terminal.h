@@ -1,7 +1,8 @@
 // The terminal in the command-line mode: never drawn on, only listened to. In the foreground
 // of a terminal, echo and line buffering are off while the program runs, so that a key ends
 // a pause and stays typed for the shell; they are back as they were on every way out.
+// When standard input carries the tokens, the keys come from the controlling terminal.
 #pragma once
 
-void cli_terminal_attach();
+void cli_terminal_attach(bool tokens_from_input);
 void cli_terminal_detach();

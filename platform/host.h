@@ -19,6 +19,9 @@ struct MachineConfig {
     std::string wav_path;
     CpuClass cpu = CpuClass::host;
     bool display = false; // a text display on the terminal (the interactive mode)
+    // The command-line mode reads its tokens from standard input: keys then come from the
+    // controlling terminal, when there is one.
+    bool tokens_from_input = false;
     std::string program_name = "murml";
 };
 

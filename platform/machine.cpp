@@ -445,7 +445,7 @@ void pc_power_on(const MachineConfig& config) {
     if (config.display) {
         display_attach();
     } else {
-        cli_terminal_attach();
+        cli_terminal_attach(config.tokens_from_input);
     }
 }
 
