@@ -1,5 +1,6 @@
 // DOS file handles on the host's files.
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,6 +58,20 @@ std::int64_t file_read(FileHandle file, void* buffer, std::uint32_t bytes) {
     return done;
 }
 
+std::int64_t file_read_some(FileHandle file, void* buffer, std::uint32_t bytes) {
+    for (;;) {
+        const ssize_t n = read(file, buffer, bytes);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) {
+            // A handle left non-blocking by whoever made it: wait for it as for any other.
+            pollfd ready{file, POLLIN, 0};
+            poll(&ready, 1, -1);
+            continue;
+        }
+        return n;
+    }
+}
+
 bool file_append_whole(FileHandle file, const void* data, std::uint32_t bytes) {
     struct stat before {};
     if (fstat(file, &before) != 0) return false;
@@ -83,4 +98,8 @@ void file_close(FileHandle file) {
 void file_close_all() {
     for (const int fd : open_files) close(fd);
     open_files.clear();
+}
+
+bool file_is_console(FileHandle file) {
+    return isatty(file) == 1;
 }

@@ -162,7 +162,7 @@ void pc_power_on(const MachineConfig& new_config) {
     if (config.display) {
         keyboard_attach(open_display(config.program_name));
     } else {
-        keyboard_attach(open_cli_terminal());
+        keyboard_attach(open_cli_terminal(config.tokens_from_input));
     }
 }
 

@@ -21,6 +21,9 @@ struct MachineConfig {
     CpuClass cpu = CpuClass::host;
     bool display = false;        // a text display on the terminal (the interactive mode)
     std::uint8_t video_mode = 3; // the BIOS video mode that the terminal calls for
+    // The command-line mode reads its tokens from standard input: keys then come from the
+    // controlling terminal, when there is one.
+    bool tokens_from_input = false;
     std::string program_name = "murml";
 };
 

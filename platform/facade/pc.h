@@ -120,12 +120,22 @@ FileHandle file_open_append(const char* name);
 std::int64_t file_length(FileHandle file);
 // Reads up to `bytes` bytes; returns how many were read, -1 on an error.
 std::int64_t file_read(FileHandle file, void* buffer, std::uint32_t bytes);
+// Reads what has arrived, up to `bytes` bytes, waiting only while nothing has: a device or a
+// pipe gives a line or a burst at a time. Returns how many were read, 0 at the end, -1 on an
+// error.
+std::int64_t file_read_some(FileHandle file, void* buffer, std::uint32_t bytes);
 // Appends `bytes` bytes as one whole: when they cannot all be written (a full disk), the
 // file is cut back to its length before, and false is returned.
 bool file_append_whole(FileHandle file, const void* data, std::uint32_t bytes);
 void file_close(FileHandle file);
 // Closes every file the program has open (fcloseall).
 void file_close_all();
+
+// The handle that DOS opens for a program's standard input; never closed by file_close_all.
+constexpr FileHandle standard_input = 0;
+// Service 0x44, AL = 0 (device information), bit 0: the handle is the console's keyboard,
+// not a file or a pipe. Stateless; may be asked before the machine is powered on.
+bool file_is_console(FileHandle file);
 
 // ---- DOS --------------------------------------------------------------------------------
 

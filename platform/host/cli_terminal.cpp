@@ -1,5 +1,6 @@
 #include "cli_terminal.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <termios.h>
@@ -12,11 +13,15 @@
 
 namespace {
 
+// The terminal whose keys the program hears: standard input, or the controlling terminal
+// while standard input carries the tokens; -1 when there is none.
+int terminal_fd = -1;
+bool terminal_opened = false; // terminal_fd was opened here, not inherited
 struct termios saved_modes {};
 volatile sig_atomic_t modes_changed = 0;
 
 bool in_foreground() {
-    return isatty(STDIN_FILENO) && tcgetpgrp(STDIN_FILENO) == getpgrp();
+    return terminal_fd >= 0 && tcgetpgrp(terminal_fd) == getpgrp();
 }
 
 void quiet_modes() {
@@ -26,12 +31,12 @@ void quiet_modes() {
     quiet.c_cc[VMIN] = 1;
     quiet.c_cc[VTIME] = 0;
     // TCSANOW: whatever was typed stays in the input queue.
-    if (tcsetattr(STDIN_FILENO, TCSANOW, &quiet) == 0) modes_changed = 1;
+    if (tcsetattr(terminal_fd, TCSANOW, &quiet) == 0) modes_changed = 1;
 }
 
 void restore_modes() {
     if (modes_changed) {
-        tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
+        tcsetattr(terminal_fd, TCSANOW, &saved_modes);
         modes_changed = 0;
     }
 }
@@ -60,16 +65,16 @@ class TypedAhead final : public KeySource {
             poll(nullptr, 0, timeout_ms);
             return;
         }
-        pollfd fd{STDIN_FILENO, POLLIN, 0};
+        pollfd fd{terminal_fd, POLLIN, 0};
         poll(&fd, 1, timeout_ms);
     }
     bool input_pending() override {
         // Only the foreground job's keys are meant for it; a background run hears none.
         if (!in_foreground()) return false;
-        pollfd fd{STDIN_FILENO, POLLIN, 0};
+        pollfd fd{terminal_fd, POLLIN, 0};
         return poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN) != 0;
     }
-    void give_back() override { restore_modes(); }
+    void give_back() override;
 };
 
 class NoKeys final : public KeySource {
@@ -82,13 +87,30 @@ NoKeys no_keys;
 
 } // namespace
 
-KeySource* open_cli_terminal() {
-    if (!isatty(STDIN_FILENO)) return &no_keys;
-    if (!in_foreground() || tcgetattr(STDIN_FILENO, &saved_modes) != 0) return &typed_ahead;
+KeySource* open_cli_terminal(bool tokens_from_input) {
+    terminal_fd = -1;
+    terminal_opened = false;
+    if (isatty(STDIN_FILENO)) {
+        terminal_fd = STDIN_FILENO;
+    } else if (tokens_from_input) {
+        // The tokens come through a pipe, but the user may still sit at the terminal that
+        // started the pipeline: its keys end pauses as they would on a command line.
+        terminal_fd = open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+        terminal_opened = terminal_fd >= 0;
+    }
+    if (terminal_fd < 0) return &no_keys;
+    if (!in_foreground() || tcgetattr(terminal_fd, &saved_modes) != 0) return &typed_ahead;
     for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
         std::signal(signal_number, on_fatal_signal);
     std::signal(SIGTSTP, on_stop);
     std::signal(SIGCONT, on_continue);
     quiet_modes();
     return &typed_ahead;
+}
+
+void TypedAhead::give_back() {
+    restore_modes();
+    if (terminal_opened) close(terminal_fd);
+    terminal_fd = -1;
+    terminal_opened = false;
 }
