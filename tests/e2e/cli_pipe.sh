@@ -3,13 +3,10 @@
 # in order, split as a sentence is split and at tabs and line ends too, without a length
 # limit; it draws nothing and ends with status 0. In a terminal, a key still ends a pause.
 # Run as: cli_pipe.sh BUILD/bin
-set -euo pipefail
-bin=$1
-work=$(mktemp -d)
+. "$(dirname "$0")/lib/start.sh"
+set -o pipefail
 session=murml-pipe-$$
-trap 'tmux kill-session -t "$session" 2>/dev/null; rm -rf "$work"' EXIT
-cd "$work"
-fail() { echo "FAIL: $*" >&2; exit 1; }
+on_exit() { tmux kill-session -t "$session" 2>/dev/null; }
 
 # What comes through the pipe (printf's escapes), and the same tokens as arguments.
 long_sentence=$(printf 'hello there %.0s' $(seq 60)) # 720 characters: far past 81

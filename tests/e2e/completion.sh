@@ -1,14 +1,9 @@
 #!/bin/bash
 # The bash completion that the build makes and the package installs: murml completes its
 # tokens and file names, velp file names. Run as: completion.sh BUILD/bin
-set -euo pipefail
-bin=$1
-here=$(cd "$(dirname "$0")" && pwd)
+. "$(dirname "$0")/lib/start.sh"
+set -o pipefail
 script=$bin/../completion/murml
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-fail() { echo "FAIL: $*" >&2; exit 1; }
 [[ -f $script ]] || fail "no completion script at $script"
 
 # shellcheck disable=SC1090

@@ -2,14 +2,9 @@
 # --help and --version, as the sole argument, print to standard output and end with status 0
 # in each of the three programs; anywhere else they keep their ordinary meaning (a token, a
 # file name, an unknown option). Run as: help_version.sh BUILD/bin
-set -euo pipefail
-bin=$1
-here=$(cd "$(dirname "$0")" && pwd)
+. "$(dirname "$0")/lib/start.sh"
+set -o pipefail
 root=$(cd "$here/../.." && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
 version=$(sed -n 's/^project(murmelin VERSION \([0-9.]*\) .*/\1/p' "$root/CMakeLists.txt")
 [[ -n $version ]] || fail "no project version in CMakeLists.txt"

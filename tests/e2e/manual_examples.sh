@@ -2,14 +2,9 @@
 # The examples of murml's manual page that need no sound device work as written: the pipes
 # and the notification sound, and the crontab line is one that cron runs.
 # Run as: manual_examples.sh BUILD/bin
-set -euo pipefail
-bin=$1
-here=$(cd "$(dirname "$0")" && pwd)
+. "$(dirname "$0")/lib/start.sh"
+set -o pipefail
 page=$here/../../docs/murml.1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # The lines of the page's example blocks, as a shell reads them (roff's escapes undone).
 examples=$(awk '/^\.EX/ { on = 1; next } /^\.EE/ { on = 0 } on' "$page" |

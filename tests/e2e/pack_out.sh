@@ -3,12 +3,8 @@
 # through and stays what it is, a symbolic link keeps pointing at its target, which is
 # replaced; a directory, and IN itself, are refused with OUT untouched. A bad option value
 # names the option and the value, with status 2. Run as: pack_out.sh BUILD/bin
-set -euo pipefail
-bin=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/lib/start.sh"
+set -o pipefail
 
 sox -n -r 16000 -c 1 in.wav synth 0.5 sine 500
 "$bin/murml-pack" in.wav expected.snd
