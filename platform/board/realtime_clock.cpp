@@ -18,13 +18,14 @@ std::int64_t ns_of_frames(std::size_t frames) {
     return static_cast<std::int64_t>(frames) * 1'000'000'000LL / device_rate_hz;
 }
 
-// Kept where the process can still see them, so leak checkers know they are meant.
-std::vector<AudioDevice*> abandoned_devices;
+// Kept where the process can still see them, to its very end (no destructor runs on the
+// list), so leak checkers know they are meant.
+std::vector<AudioDevice*>* const abandoned_devices = new std::vector<AudioDevice*>;
 
 } // namespace
 
 void abandon_device(std::unique_ptr<AudioDevice> device) {
-    abandoned_devices.push_back(device.release());
+    abandoned_devices->push_back(device.release());
 }
 
 RealTimeClock::RealTimeClock(HostClock& host, DeviceOpener open, Notice notice)

@@ -1,3 +1,4 @@
+// The host's steady clock, for the real-time clock.
 #include "host_clock.h"
 
 namespace {
