@@ -311,7 +311,8 @@ void KeyDecoder::decode_escape(InputSource& source, unsigned modifiers,
     } else if (after.value == 0x1B && !alt) {
         decode_escape(source, modifier::alt, keys);
     } else if (const int number = alt_digit_function_key(after.value); number != 0 && !alt) {
-        keys.push_back(pc_key_code(static_cast<PcKey>(static_cast<int>(PcKey::f1) + number - 1), 0));
+        keys.push_back(
+            pc_key_code(static_cast<PcKey>(static_cast<int>(PcKey::f1) + number - 1), 0));
     } else if (const std::uint16_t code = pc_char_code(after.value, true); code != 0) {
         keys.push_back(code);
     }

@@ -84,8 +84,8 @@ class KeyDecoder {
     // sequences that the library left undecoded (xterm's modified cursor and function keys,
     // the keypad in application mode) are decoded here, by the sequence itself; one that
     // means no PC key is dropped whole.
-    std::vector<std::uint16_t> decode(InputSource& source,
-                                      std::size_t most_keys = std::numeric_limits<std::size_t>::max());
+    std::vector<std::uint16_t>
+    decode(InputSource& source, std::size_t most_keys = std::numeric_limits<std::size_t>::max());
 
   private:
     void decode_escape(InputSource& source, unsigned modifiers, std::vector<std::uint16_t>& keys);

@@ -557,8 +557,7 @@ void terminal_ask_for_size(int rows, int columns) {
     write_all(tty_out, text, std::strlen(text));
     // A terminal that honours the request answers with a new size at once; one that does
     // not leaves the program waiting only this long.
-    for (int waited_ms = 0; waited_ms < 500 && !resize_seen; waited_ms += 50)
-        terminal_wait(50);
+    for (int waited_ms = 0; waited_ms < 500 && !resize_seen; waited_ms += 50) terminal_wait(50);
 }
 
 TerminalSize terminal_size() {
