@@ -62,6 +62,12 @@ bool keyboard_empty() {
     return buffer.head == buffer.tail;
 }
 
+int keyboard_room() {
+    std::lock_guard lock(buffer_mutex);
+    const int size = static_cast<int>(buffer.ring.size());
+    return keyboard_buffer_keys - (buffer.tail - buffer.head + size) % size;
+}
+
 bool bios_peek_key(std::uint16_t& code) {
     pump();
     std::lock_guard lock(buffer_mutex);

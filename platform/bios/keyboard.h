@@ -34,5 +34,7 @@ bool keyboard_input_arrived();
 void keyboard_push(std::uint16_t code);
 void keyboard_clear();
 bool keyboard_empty();
+// How many more keys the buffer takes before it is full.
+int keyboard_room();
 
 constexpr int keyboard_buffer_keys = 15; // the BIOS's 32-byte ring holds 15 keys

@@ -185,6 +185,13 @@ constexpr KeypadKey keypad_keys[] = {
     {'k', 0x4E2B}, {'m', 0x4A2D}, {'o', 0x352F}, {'l', 0x332C}, {'X', 0x0D3D},
 };
 
+// Alt+1 .. Alt+9 and Alt+0 stand for F1 .. F10, for the terminals that keep those keys for
+// their own menus: the number of the function key, or 0 for any other character.
+int alt_digit_function_key(char32_t c) {
+    if (c >= '1' && c <= '9') return static_cast<int>(c - '0');
+    return c == '0' ? 10 : 0;
+}
+
 std::uint16_t keypad_key(char32_t letter) {
     for (const KeypadKey& k : keypad_keys)
         if (k.letter == letter) return k.code;
@@ -268,13 +275,13 @@ std::uint16_t KeyDecoder::library_key(std::uint32_t code, unsigned extra_modifie
     return pc_key_code(found->second.key, found->second.modifiers | extra_modifiers);
 }
 
-std::vector<std::uint16_t> KeyDecoder::decode(InputSource& source) {
+std::vector<std::uint16_t> KeyDecoder::decode(InputSource& source, std::size_t most_keys) {
     std::vector<std::uint16_t> keys;
     TerminalInput input;
     const auto push = [&keys](std::uint16_t code) {
         if (code != 0) keys.push_back(code);
     };
-    while (source.next(input)) {
+    while (keys.size() < most_keys && source.next(input)) {
         if (input.is_key) {
             push(library_key(input.value, 0));
             continue;
@@ -303,6 +310,9 @@ void KeyDecoder::decode_escape(InputSource& source, unsigned modifiers,
         decode_sequence(source, after.value, modifiers, keys);
     } else if (after.value == 0x1B && !alt) {
         decode_escape(source, modifier::alt, keys);
+    } else if (const int number = alt_digit_function_key(after.value); number != 0 && !alt) {
+        keys.push_back(
+            pc_key_code(static_cast<PcKey>(static_cast<int>(PcKey::f1) + number - 1), 0));
     } else if (const std::uint16_t code = pc_char_code(after.value, true); code != 0) {
         keys.push_back(code);
     }

@@ -3,7 +3,9 @@
 // in, so that tests feed it whatever a terminal may send.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -75,11 +77,15 @@ class KeyDecoder {
     // A key code that the terminal's description adds (Ctrl+Up as kUP5 ...).
     void bind(int key_code, PcKey key, unsigned modifiers);
 
-    // Takes everything `source` has ready and returns the BIOS codes of the keys in it, in
-    // order. Esc followed at once by a key is that key with Alt held; Esc with nothing after
-    // it is Esc. Escape sequences that the library left undecoded (xterm's modified cursor
-    // and function keys) are decoded here; one that means no PC key is dropped whole.
-    std::vector<std::uint16_t> decode(InputSource& source);
+    // Takes what `source` has ready and returns the BIOS codes of the keys in it, in order.
+    // Reading stops once `most_keys` keys are decoded (a whole sequence may add one more),
+    // so that the rest stays with the source. Esc followed at once by a key is that key with
+    // Alt held, but Alt+1 .. Alt+0 are F1 .. F10; Esc with nothing after it is Esc. Escape
+    // sequences that the library left undecoded (xterm's modified cursor and function keys,
+    // the keypad in application mode) are decoded here, by the sequence itself; one that
+    // means no PC key is dropped whole.
+    std::vector<std::uint16_t>
+    decode(InputSource& source, std::size_t most_keys = std::numeric_limits<std::size_t>::max());
 
   private:
     void decode_escape(InputSource& source, unsigned modifiers, std::vector<std::uint16_t>& keys);

@@ -51,6 +51,21 @@ std::string too_small_notice(TerminalSize size) {
            ": please make it larger.\n(Ctrl+C ends the program.)";
 }
 
+namespace {
+
+int rows_with_text(const PageView& view) {
+    for (int row = page_rows - 1; row >= 0; --row) {
+        for (int column = 0; column < page_columns; ++column) {
+            const auto character = static_cast<std::uint8_t>(
+                view.cells[static_cast<std::size_t>(row * page_columns + column)] & 0xFF);
+            if (character != ' ' && character != 0x00 && character != 0xFF) return row + 1;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
 void Presenter::redraw_all() {
     output_.blank();
     mirror_.invalidate();
@@ -61,7 +76,7 @@ void Presenter::redraw_all() {
 void Presenter::present(const PageView& view, TerminalSize size) {
     if (size.rows < page_rows || size.columns < page_columns) {
         if (notice_shown_ && size == notice_size_) return;
-        output_.show_notice(too_small_notice(size));
+        first_free_row_ = output_.show_notice(too_small_notice(size));
         output_.show_cursor(CursorLook::hidden, 0, 0);
         output_.flush();
         notice_shown_ = true;
@@ -76,6 +91,7 @@ void Presenter::present(const PageView& view, TerminalSize size) {
         mode_shown_ = view.mode;
     }
     const std::vector<CellRun> runs = mirror_.update(view.cells);
+    if (!runs.empty()) rows_with_text_ = rows_with_text(view);
     for (const CellRun& run : runs) {
         for (int column = run.column; column < run.column + run.length; ++column) {
             const std::uint16_t cell =
@@ -92,6 +108,9 @@ void Presenter::present(const PageView& view, TerminalSize size) {
         (look != CursorLook::hidden &&
          (view.cursor_row != cursor_row_ || view.cursor_column != cursor_column_));
     if (runs.empty() && !cursor_changed) return;
+    first_free_row_ = look != CursorLook::hidden && view.cursor_row > rows_with_text_
+                          ? view.cursor_row
+                          : rows_with_text_;
     // Writing cells moves the terminal's cursor, so it is put back after every change.
     output_.show_cursor(look, view.cursor_row, view.cursor_column);
     cursor_known_ = true;

@@ -55,8 +55,8 @@ class TerminalOutput {
     // Places the cursor and gives it its look; hidden leaves its place to the terminal.
     virtual void show_cursor(CursorLook look, int row, int column) = 0;
     // Blanks the whole terminal screen and shows `text` from its top left: its lines, each
-    // wrapped at spaces to the terminal's width.
-    virtual void show_notice(const std::string& text) = 0;
+    // wrapped at spaces to the terminal's width. Returns the number of rows it took.
+    virtual int show_notice(const std::string& text) = 0;
     // Blanks the whole terminal screen.
     virtual void blank() = 0;
     // Sends what was put since the last flush.
@@ -83,6 +83,10 @@ class Presenter {
     // The terminal's screen is lost (a resume): the next present draws everything anew.
     void redraw_all();
     bool showing_notice() const { return notice_shown_; }
+    // The first row (0-based) below what is shown: below the notice, or below the page's
+    // last row with anything but blanks on it; the visible cursor's row where that is lower,
+    // as a PC's prompt would follow there.
+    int first_free_row() const { return first_free_row_; }
 
   private:
     TerminalOutput& output_;
@@ -90,6 +94,8 @@ class Presenter {
     bool notice_shown_ = false;
     bool cursor_known_ = false;
     TerminalSize notice_size_{};
+    int first_free_row_ = 0;
+    int rows_with_text_ = 0;
     std::uint8_t mode_shown_ = 0;
     CursorLook cursor_look_ = CursorLook::hidden;
     int cursor_row_ = 0;

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include <curses.h>
 
@@ -35,16 +36,23 @@ struct ControlString {
 };
 
 // Written, in this order, when the terminal is given back: attributes off, colours back,
-// cursor visible in its normal shape, keypad back in its normal mode.
+// cursor visible in the terminal's default shape, keypad back in its normal mode.
 ControlString give_back_string;
 // Written when the program continues after a stop: the keypad's mode again.
 ControlString resume_string;
-// Where the cursor goes: two of each, so that a handler always finds a whole one while the
+// Where the cursor goes, with the terminal's default colours: the start of the row below
+// what the program drew, scrolling when that row is past the bottom, and everything from
+// there down blanked. Two of them, so that a handler always finds a whole one while the
 // program's thread prepares the other.
 ControlString exit_positions[2];
 std::atomic<int> exit_position_index{0};
-ControlString stop_positions[2];
-std::atomic<int> stop_position_index{0};
+
+// The size the terminal had before the program asked it to grow, and the size asked for:
+// when the terminal has that size on the way out, it is asked for its own size back.
+struct winsize size_found {};
+struct winsize size_asked {};
+std::atomic<bool> size_was_asked{false};
+ControlString size_back_string;
 
 struct termios shell_modes {};
 struct termios program_modes {};
@@ -102,24 +110,34 @@ void release_stderr() {
     }
 }
 
-// Everything here is safe in a signal handler.
-void give_back_at(const ControlString* positions, const std::atomic<int>& index) {
+// The terminal still has the size that the program asked for.
+bool size_is_ours() {
+    if (!size_was_asked.load()) return false;
+    struct winsize now {};
+    return ioctl(tty_out, TIOCGWINSZ, &now) == 0 && now.ws_row == size_asked.ws_row &&
+           now.ws_col == size_asked.ws_col;
+}
+
+// Everything here is safe in a signal handler. A stop keeps the size the program asked for:
+// the program wants it again when it continues.
+void give_back(bool ending = true) {
     if (!taken.load() || given_back.exchange(true)) return;
     write_control(give_back_string);
-    write_control(positions[index.load()]);
+    write_control(exit_positions[exit_position_index.load()]);
+    if (ending && size_is_ours()) write_control(size_back_string);
     tcsetattr(tty_in, TCSANOW, &shell_modes);
     release_stderr();
 }
 
 void on_ending_signal(int signal_number) {
-    give_back_at(stop_positions, stop_position_index);
+    give_back();
     signal(signal_number, SIG_DFL);
     raise(signal_number);
 }
 
 void on_stop(int) {
     const int saved_errno = errno;
-    give_back_at(stop_positions, stop_position_index);
+    give_back(false);
     signal(SIGTSTP, SIG_DFL);
     sigset_t stop_set;
     sigemptyset(&stop_set);
@@ -223,18 +241,21 @@ void append_control(ControlString& control, const char* text) {
     }
 }
 
-void prepare_position(ControlString* positions, std::atomic<int>& index, int row, int column) {
-    const char* address = capability("cup");
-    const int spare = 1 - index.load();
-    positions[spare] = ControlString{};
-    if (address != nullptr) append_control(positions[spare], tiparm(address, row, column));
-    index.store(spare);
-}
+int exit_row = 0;
 
-void prepare_stop_position() {
-    // Below the page when the terminal has room, so the shell's words do not cover it.
-    const int row = LINES > page_rows ? page_rows : LINES - 1;
-    prepare_position(stop_positions, stop_position_index, row < 0 ? 0 : row, 0);
+// The cursor at the start of `exit_row`, or at the bottom row and one line further, so that
+// the terminal scrolls; then the rest of the screen blanked in its default colours.
+void prepare_exit_position() {
+    const char* address = capability("cup");
+    const int spare = 1 - exit_position_index.load();
+    ControlString& position = exit_positions[spare];
+    position = ControlString{};
+    const int bottom = LINES > 0 ? LINES - 1 : 0;
+    if (address != nullptr)
+        append_control(position, tiparm(address, std::min(exit_row, bottom), 0));
+    if (exit_row > bottom) append_control(position, "\r\n");
+    append_control(position, capability("ed"));
+    exit_position_index.store(spare);
 }
 
 bool utf8_locale() {
@@ -247,6 +268,7 @@ class NcursesOutput final : public TerminalOutput {
     void start(bool colour) {
         colour_ = colour;
         sixteen_colours_ = colour && COLORS >= 16;
+        cube_colours_ = colour && COLORS >= 256;
         cursor_style_ = capability("Ss");
     }
 
@@ -260,7 +282,10 @@ class NcursesOutput final : public TerminalOutput {
             const bool bright_background = (background_code & 8) != 0;
             int foreground = ansi_hue(look.foreground);
             int background = ansi_hue(look.background);
-            if (sixteen_colours_) {
+            if (cube_colours_) {
+                foreground = cube_colour(look.foreground);
+                background = cube_colour(look.background);
+            } else if (sixteen_colours_) {
                 foreground += bright_foreground ? 8 : 0;
                 background += bright_background ? 8 : 0;
             } else if (bright_foreground) {
@@ -303,7 +328,7 @@ class NcursesOutput final : public TerminalOutput {
         cursor_known_ = true;
     }
 
-    void show_notice(const std::string& text) override {
+    int show_notice(const std::string& text) override {
         werase(stdscr);
         wattrset(stdscr, A_NORMAL);
         const std::size_t width = COLS > 1 ? static_cast<std::size_t>(COLS) : 1;
@@ -325,6 +350,7 @@ class NcursesOutput final : public TerminalOutput {
             }
             line_start = line_end + 1;
         }
+        return row;
     }
 
     void blank() override {
@@ -343,6 +369,7 @@ class NcursesOutput final : public TerminalOutput {
   private:
     bool colour_ = false;
     bool sixteen_colours_ = false;
+    bool cube_colours_ = false; // the fixed colour cube, which themes leave alone
     const char* cursor_style_ = nullptr;
     bool cursor_known_ = false;
     CursorLook cursor_ = CursorLook::hidden;
@@ -376,6 +403,17 @@ class NcursesInput final : public InputSource {
 
 NcursesOutput output;
 NcursesInput input;
+
+// Application-keypad sequences (SS3 and a letter) that the terminal's description gives to a
+// key of the library: some descriptions name other keys so (Home for keypad 1), and some
+// keys they leave out. Without a definition they reach the key decoder, which reads the
+// sequence itself.
+void forget_keypad_definitions() {
+    for (const char letter : std::string_view("jklmnopqrstuvwxyMX")) {
+        const char sequence[] = {'\033', 'O', letter, '\0'};
+        if (key_defined(sequence) > 0) define_key(sequence, 0);
+    }
+}
 
 void give_back_on_exit() {
     terminal_give_back();
@@ -436,6 +474,7 @@ bool terminal_take(std::string& problem) {
     if (colour) start_color();
     output.start(colour);
     input.start();
+    forget_keypad_definitions();
 
     // The library switches to the terminal's alternate screen with its first update; going
     // back at once keeps the program on the terminal's own screen, where what it leaves at
@@ -446,14 +485,19 @@ bool terminal_take(std::string& problem) {
     emit(capability("rmcup"));
     clearok(curscr, TRUE);
 
-    append_control(give_back_string, capability("sgr0"));
+    const char* reset_attributes = capability("sgr0");
+    append_control(give_back_string, reset_attributes);
+    // SGR 0 itself, on an ANSI terminal: some descriptions' sgr0 also switch character sets.
+    if (reset_attributes != nullptr && std::strstr(reset_attributes, "\033[") != nullptr)
+        append_control(give_back_string, "\033[0m");
     if (colour) append_control(give_back_string, capability("op"));
     append_control(give_back_string, capability("cnorm"));
-    append_control(give_back_string, capability("Se"));
+    // The terminal's default cursor shape (DECSCUSR 0); some descriptions' Se is a steady
+    // block instead.
+    if (capability("Ss") != nullptr) append_control(give_back_string, "\033[0 q");
     append_control(give_back_string, capability("rmkx"));
     append_control(resume_string, capability("smkx"));
-    prepare_stop_position();
-    prepare_position(exit_positions, exit_position_index, 0, 0);
+    prepare_exit_position();
 
     if (pipe(wake_pipe) == 0) {
         for (int fd : wake_pipe) {
@@ -486,12 +530,35 @@ bool terminal_taken() {
 void terminal_give_back() {
     if (!terminal_taken()) return;
     std::fflush(stdout);
-    give_back_at(exit_positions, exit_position_index);
+    give_back();
 }
 
-void terminal_set_exit_position(int row, int column) {
-    if (!taken.load()) return;
-    prepare_position(exit_positions, exit_position_index, row, column);
+void terminal_set_exit_row(int row) {
+    if (!taken.load() || row == exit_row) return;
+    exit_row = row;
+    prepare_exit_position();
+}
+
+void terminal_ask_for_size(int rows, int columns) {
+    if (!taken.load() || size_was_asked.load()) return;
+    struct winsize found {};
+    if (ioctl(tty_out, TIOCGWINSZ, &found) != 0 || found.ws_row == 0 || found.ws_col == 0) return;
+    if (found.ws_row >= rows && found.ws_col >= columns) return;
+    size_found = found;
+    size_asked = found;
+    size_asked.ws_row = static_cast<unsigned short>(std::max<int>(found.ws_row, rows));
+    size_asked.ws_col = static_cast<unsigned short>(std::max<int>(found.ws_col, columns));
+    char text[64];
+    std::snprintf(text, sizeof text, "\033[8;%u;%ut", static_cast<unsigned>(size_found.ws_row),
+                  static_cast<unsigned>(size_found.ws_col));
+    append_control(size_back_string, text);
+    size_was_asked.store(true);
+    std::snprintf(text, sizeof text, "\033[8;%u;%ut", static_cast<unsigned>(size_asked.ws_row),
+                  static_cast<unsigned>(size_asked.ws_col));
+    write_all(tty_out, text, std::strlen(text));
+    // A terminal that honours the request answers with a new size at once; one that does
+    // not leaves the program waiting only this long.
+    for (int waited_ms = 0; waited_ms < 500 && !resize_seen; waited_ms += 50) terminal_wait(50);
 }
 
 TerminalSize terminal_size() {
@@ -541,7 +608,7 @@ TerminalEvents terminal_take_events() {
         struct winsize size {};
         if (ioctl(tty_out, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
             resizeterm(size.ws_row, size.ws_col);
-        prepare_stop_position();
+        prepare_exit_position();
     }
     return events;
 }
@@ -552,7 +619,7 @@ namespace {
 // so the program ends as a hangup would end it, rather than spin on input that never comes.
 void end_if_lost(const pollfd& terminal) {
     if ((terminal.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0) return;
-    give_back_at(stop_positions, stop_position_index);
+    give_back();
     signal(SIGHUP, SIG_DFL);
     raise(SIGHUP);
 }

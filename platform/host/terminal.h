@@ -17,16 +17,22 @@
 bool terminal_take(std::string& problem);
 bool terminal_taken();
 
-// Puts back the modes, colours, keypad mode and cursor (visible, in its normal shape) as the
-// terminal had them, places the cursor at the exit position, and writes out the held back
-// standard error. The screen keeps what it shows. Idempotent. The signal handlers that end
-// or stop the program do the same, but leave the cursor below the page, so that it stays
-// readable; a stopped program takes the terminal again when it continues.
+// Puts back the modes, colours, keypad mode and cursor (visible, in its default shape) as the
+// terminal had them, places the cursor at the exit row, asks for the terminal's old size if
+// the program changed it, and writes out the held back standard error. The screen keeps
+// what it shows. Idempotent. The signal handlers that end or stop the program do the same;
+// a stopped program takes the terminal again when it continues.
 void terminal_give_back();
 
-// Where the cursor goes at the end (0-based, on the page): the program's own cursor, where a
-// PC's prompt would follow.
-void terminal_set_exit_position(int row, int column);
+// The row (0-based) at whose start the cursor goes at the end, with everything from there
+// down blanked in the terminal's default colours: the row below what the program drew, so
+// that the shell's prompt starts on a clean row. A row past the bottom scrolls the screen.
+void terminal_set_exit_row(int row);
+
+// Asks a terminal smaller than `rows` x `columns` to grow its text area to that size (only
+// what is short; XTWINOPS 8) and waits briefly for its answer. If the terminal still has the
+// size asked for on the way out, it is asked for its old size back. Once per run.
+void terminal_ask_for_size(int rows, int columns);
 
 TerminalSize terminal_size();
 TerminalOutput& terminal_output();

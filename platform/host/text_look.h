@@ -47,6 +47,22 @@ CellLook look_of_attribute(std::uint8_t attribute, std::uint8_t mode);
 // The ANSI palette index (0-7) of a PC colour's hue, without its intensity bit.
 int ansi_hue(PcColour colour);
 
+// A colour by its red, green and blue levels (0-255 each).
+struct Rgb {
+    std::uint8_t red = 0;
+    std::uint8_t green = 0;
+    std::uint8_t blue = 0;
+    friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+
+// The PC's own shade of `colour`, as the colour adapter shows it (#0000AA for blue, #AA5500
+// for brown, #55FFFF for light cyan).
+Rgb pc_rgb(PcColour colour);
+
+// The entry of a 256-colour terminal's fixed colours (16-255: the 6 x 6 x 6 cube and the grey
+// ramp, which themes leave alone) nearest to the PC's shade of `colour`.
+int cube_colour(PcColour colour);
+
 enum class CursorLook : std::uint8_t { hidden, underline, block };
 
 // The terminal cursor that stands for a BIOS cursor shape (high byte first scan line, low
