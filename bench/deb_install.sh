@@ -138,6 +138,34 @@ in_chroot velp >/dev/null 2>&1 || status=$?
 [ "$status" -eq 2 ] || fail "velp without a file ended with status $status, not 2"
 in_chroot murml-pack --help >/dev/null 2>&1 || fail "murml-pack --help failed"
 
+echo "== --help, --version, a pipe, the completion, the copyright file" >&2
+for program in murml velp murml-pack; do
+    out=$(in_chroot "$program" --help) || fail "$program --help failed"
+    printf '%s\n' "$out" | grep -q "^usage: $program" || fail "$program --help: $out"
+    out=$(in_chroot "$program" --version) || fail "$program --version failed"
+    printf '%s\n' "$out" | grep -qx "$program (Murmelin) [0-9.]*" || fail "$program --version: $out"
+done
+echo "   $(in_chroot murml --version)" >&2
+in_chroot sh -c 'cd /tmp && echo hello, there | MURML_AUDIO=wav:/tmp/pipe.wav murml' ||
+    fail "echo hello, there | murml failed"
+bytes=$(wc -c <"$run/tmp/pipe.wav")
+[ "$bytes" -gt 40000 ] || fail "the pipe gave a WAV of only $bytes bytes"
+in_chroot sh -c 'MURML_AUDIO=none murml </dev/null' || fail "murml </dev/null failed"
+echo "   echo hello, there | murml: status 0, pipe.wav $bytes bytes; murml </dev/null: status 0" >&2
+for program in murml velp; do
+    [ -s "$run/usr/share/bash-completion/completions/$program" ] || fail "no completion for $program"
+done
+out=$(in_chroot bash --norc -c '. /usr/share/bash-completion/completions/murml
+    COMP_WORDS=(murml del10); COMP_CWORD=1; _murml; echo ${COMPREPLY[*]}') || fail "the completion failed"
+[ "$out" = "del10 del100" ] || fail "murml del10<Tab> offered: $out"
+echo "   murml del10<Tab>: $out" >&2
+copyright=$run/usr/share/doc/murmelin/copyright
+grep -q "^License: MIT" "$copyright" && grep -q "flite" "$copyright" ||
+    fail "the copyright file: $(cat "$copyright")"
+maintainer=$(dpkg-deb -f "$deb" Maintainer)
+case $maintainer in "Murmelin developers <"*">") ;; *) fail "Maintainer: $maintainer" ;; esac
+echo "   Maintainer: $maintainer; copyright: $(grep -c '^License:' "$copyright") License paragraphs" >&2
+
 echo "== man murml" >&2
 in_chroot apt-get install -y -q --no-install-recommends man-db >"$chroots/man-db.log" 2>&1 || {
     cat "$chroots/man-db.log"

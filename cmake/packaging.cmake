@@ -1,12 +1,11 @@
 # What `cmake --install` puts beside the programs, and the Debian package that CPack makes of
 # it: murmelin_VERSION_ARCH.deb, installed with `apt-get install ./murmelin_*.deb`.
 #
-# The programs' own install rules live with their targets (speech/, tools/velp, tools/pack).
+# The programs' own install rules live with their targets (boot/, tools/velp, tools/pack).
 
-set(MURML_MAINTAINER "Murmelin maintainers <maintainers@murmelin.invalid>"
-    CACHE STRING "The Maintainer of the Debian package and the signer of its changelog")
-set(MURML_LICENSE "All rights reserved."
-    CACHE STRING "The licence text that the package's copyright file states")
+set(MURML_MAINTAINER_EMAIL "maintainers@murmelin.invalid"
+    CACHE STRING "The address of the Debian package's maintainer and changelog signer")
+set(MURML_MAINTAINER "Murmelin developers <${MURML_MAINTAINER_EMAIL}>")
 
 # Directories that an install creates are 0755 whatever the umask of the one who builds.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
@@ -49,16 +48,13 @@ configure_file(${packaging_dir}/changelog.in ${packaging_dir}/changelog @ONLY)
 murml_gzip(${packaging_dir}/changelog ${packaging_dir}/changelog.gz)
 list(APPEND compressed_docs ${packaging_dir}/changelog.gz)
 
-file(WRITE ${packaging_dir}/copyright
-"Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
-Upstream-Name: Murmelin
-Upstream-Contact: ${MURML_MAINTAINER}
-
-Files: *
-Copyright: 2026 The Murmelin developers
-License: Murmelin
- ${MURML_LICENSE}
-")
+# The copyright file, in Debian's machine-readable format: the project's licence (LICENSE,
+# each line indented and a blank line written " ."), and what the recordings are made with.
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence_text)
+string(STRIP "${licence_text}" licence_text)
+string(REPLACE "\n\n" "\n.\n" licence_text "${licence_text}")
+string(REPLACE "\n" "\n " MURML_LICENSE_TEXT " ${licence_text}")
+configure_file(${PROJECT_SOURCE_DIR}/cmake/copyright.in ${packaging_dir}/copyright @ONLY)
 
 add_custom_target(murml_compressed_docs ALL DEPENDS ${compressed_docs})
 install(FILES ${packaging_dir}/copyright ${packaging_dir}/changelog.gz

@@ -14,6 +14,13 @@ constexpr ScreenScheme colour_scheme = {
     0x0B,
 };
 
+// Cursor shapes (first scan line, last): the colour adapter's 8-line cell, the monochrome
+// adapter's 14-line one.
+constexpr std::uint16_t colour_insert_shape = 0x0408;
+constexpr std::uint16_t colour_overwrite_shape = 0x0708;
+constexpr std::uint16_t monochrome_insert_shape = 0x080E;
+constexpr std::uint16_t monochrome_overwrite_shape = 0x0D0E;
+
 } // namespace
 
 ScreenScheme active_scheme = colour_scheme;
@@ -28,22 +35,22 @@ const ScreenScheme monochrome_scheme = {
     0x70,
 };
 
-std::uint16_t cursor_insert_shape = 0x0408;
-std::uint16_t cursor_overwrite_shape = 0x0708;
+std::uint16_t cursor_insert_shape = colour_insert_shape;
+std::uint16_t cursor_overwrite_shape = colour_overwrite_shape;
 
 void choose_screen_scheme() {
     if (video_mode == 2 || video_mode == 7) {
         active_scheme = monochrome_scheme;
-        cursor_overwrite_shape = 0x0D0E;
-        cursor_insert_shape = 0x080E;
+        cursor_overwrite_shape = monochrome_overwrite_shape;
+        cursor_insert_shape = monochrome_insert_shape;
     } else {
-        cursor_overwrite_shape = 0x0708;
-        cursor_insert_shape = 0x0408;
+        cursor_overwrite_shape = colour_overwrite_shape;
+        cursor_insert_shape = colour_insert_shape;
     }
 }
 
 void reset_screen_scheme() {
     active_scheme = colour_scheme;
-    cursor_insert_shape = 0x0408;
-    cursor_overwrite_shape = 0x0708;
+    cursor_insert_shape = colour_insert_shape;
+    cursor_overwrite_shape = colour_overwrite_shape;
 }

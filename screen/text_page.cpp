@@ -9,9 +9,6 @@ std::uint16_t text_attr = 0;
 
 namespace {
 
-constexpr std::uint16_t monochrome_segment = 0xB000;
-constexpr std::uint16_t colour_segment = 0xB800;
-constexpr std::int16_t monochrome_mode = 7;
 constexpr std::uint8_t page_0 = 0;
 
 std::uint8_t* cell_at(std::int16_t row, std::int16_t col) {
@@ -34,7 +31,8 @@ std::uint8_t current_attr() {
 } // namespace
 
 std::uint8_t* video_page() {
-    return far_pointer(video_mode == monochrome_mode ? monochrome_segment : colour_segment, 0);
+    return far_pointer(
+        video_mode == video_mode_mono80 ? monochrome_text_segment : colour_text_segment, 0);
 }
 
 void set_cursor(std::int16_t row, std::int16_t col) {

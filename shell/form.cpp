@@ -13,8 +13,6 @@ std::int16_t insert_mode = 0;
 
 namespace {
 
-constexpr std::int16_t clock_row = 24;
-constexpr std::int16_t clock_col = 55;
 constexpr int field_chars = 81;
 
 struct Cursor {
@@ -100,7 +98,7 @@ std::int16_t form_edit(FormField* form, std::int16_t first) {
         move_to(static_cast<std::int16_t>(focused == 0 ? count - 1 : focused - 1));
     };
     for (;;) {
-        const KeyCode key = wait_key(clock_row, clock_col);
+        const KeyCode key = wait_key(status_clock_row, status_clock_col);
         FormField& field = form[focused];
         const Cursor at = cursor_now();
         switch (scan_code(key)) {

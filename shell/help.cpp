@@ -107,7 +107,6 @@ constexpr bool every_line_is(const TextLine (&lines)[manual_line_count + 1], std
         if (std::char_traits<char>::length(lines[i].text) != chars) return false;
     return lines[manual_line_count].text[0] == '\0';
 }
-static_assert(std::size(manual_lines) == 86);
 static_assert(every_line_is(manual_lines, manual_line_chars));
 
 constexpr char key_help[] = " \x18 \x19 PgUp PgDn Home End eXit";

@@ -79,8 +79,6 @@ Window open_window(std::int16_t row, std::int16_t col, std::int16_t width, std::
 }
 
 constexpr std::int16_t viewer_clock_row = 2;
-constexpr std::int16_t pick_clock_row = 24;
-constexpr std::int16_t clock_col = 55;
 
 } // namespace
 
@@ -109,7 +107,7 @@ void list_view(std::int16_t row, std::int16_t col, std::int16_t width, std::int1
                const TextLine* table) {
     Window window = open_window(row, col, width, height, table);
     for (;;) {
-        switch (scan_code(wait_key(viewer_clock_row, clock_col))) {
+        switch (scan_code(wait_key(viewer_clock_row, status_clock_col))) {
         case scan_esc:
         case scan_x:
             window.blank();
@@ -147,7 +145,7 @@ const TextLine& list_pick(std::int16_t row, std::int16_t col, std::int16_t width
     mark();
     for (;;) {
         drain_keys();
-        switch (scan_code(wait_key(pick_clock_row, clock_col))) {
+        switch (scan_code(wait_key(status_clock_row, status_clock_col))) {
         case scan_esc:
         case scan_x:
             window.blank();

@@ -20,15 +20,12 @@ constexpr MenuItem main_menu[main_menu_items + 1] = {
     {2, 72, "exit", "Exit program.", exit_screen},
     {},
 };
-static_assert(std::size(main_menu) == 5);
 
 std::int16_t exit_requested = 0;
 
 namespace {
 
 constexpr char exit_hot_key = 'x';
-constexpr std::int16_t status_row = 24;
-constexpr std::int16_t clock_col = 55;
 constexpr std::int16_t description_row = 4;
 
 char hot_key(const MenuItem& item) {
@@ -87,7 +84,7 @@ std::int16_t menu_choose(const MenuItem* menu, std::int16_t start) {
     for (;;) {
         show_menu_choice(current, previous, menu);
         drain_keys();
-        const KeyCode key = wait_key(status_row, clock_col);
+        const KeyCode key = wait_key(status_clock_row, status_clock_col);
         const char typed = upper(key_char(key));
         switch (scan_code(key)) {
         case scan_esc:

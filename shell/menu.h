@@ -20,6 +20,10 @@ struct MenuItem {
 constexpr int main_menu_items = 4;
 extern const MenuItem main_menu[main_menu_items + 1];
 
+// Where the screens' waits show the status clock: row 24 of the main frame, from column 55.
+constexpr std::int16_t status_clock_row = 24;
+constexpr std::int16_t status_clock_col = 55;
+
 // Set when the exit item is chosen; run_menus reads and clears it when a handler returns
 // another menu, and goes back to the parent menu then.
 extern std::int16_t exit_requested;

@@ -9,18 +9,16 @@ InterruptHandler old_timer_vector = nullptr;
 namespace {
 
 void mask_timer_irq() {
-    port_out(interrupt_mask_port,
-             static_cast<std::uint8_t>(port_in(interrupt_mask_port) | timer_irq_mask));
+    port_out(port_pic_mask, static_cast<std::uint8_t>(port_in(port_pic_mask) | timer_irq_mask));
 }
 void unmask_timer_irq() {
-    port_out(interrupt_mask_port,
-             static_cast<std::uint8_t>(port_in(interrupt_mask_port) & ~timer_irq_mask));
+    port_out(port_pic_mask, static_cast<std::uint8_t>(port_in(port_pic_mask) & ~timer_irq_mask));
 }
 
 void load_timer_divisor(std::uint16_t divisor) {
-    port_out(timer_control_port, timer_channel0_mode2);
-    port_out(timer_channel0_port, static_cast<std::uint8_t>(divisor & 0xFF));
-    port_out(timer_channel0_port, static_cast<std::uint8_t>(divisor >> 8));
+    port_out(port_pit_control, timer_channel0_mode2);
+    port_out(port_pit_channel0, static_cast<std::uint8_t>(divisor & 0xFF));
+    port_out(port_pit_channel0, static_cast<std::uint8_t>(divisor >> 8));
 }
 
 } // namespace
@@ -50,7 +48,7 @@ void play_bits() {
 void play_bits_polled() {
     const std::uint16_t count = sample_count;
     for (std::uint16_t i = 0; i < count; ++i) {
-        port_out(speaker_port, static_cast<std::uint8_t>(bit_buffer[i] | speaker_fixed_bits));
+        port_out(port_speaker, static_cast<std::uint8_t>(bit_buffer[i] | speaker_fixed_bits));
         spend_cycles(polled_loop_cycles);
         if (timing_value != 0) delay_loop(timing_value);
     }
@@ -80,10 +78,10 @@ void play_bits_timed() {
 void sample_tick() {
     const std::int16_t index = play_index.load(std::memory_order_relaxed);
     if (index < static_cast<std::int16_t>(sample_count.load(std::memory_order_relaxed))) {
-        port_out(speaker_port, static_cast<std::uint8_t>(bit_buffer[index] | speaker_fixed_bits));
+        port_out(port_speaker, static_cast<std::uint8_t>(bit_buffer[index] | speaker_fixed_bits));
         play_index.store(static_cast<std::int16_t>(index + 1), std::memory_order_relaxed);
     } else {
         play_busy.store(0);
     }
-    port_out(interrupt_command_port, end_of_interrupt);
+    port_out(port_pic_command, pic_end_of_interrupt);
 }

@@ -5,14 +5,9 @@
 
 #include "pc.h"
 
-constexpr std::uint16_t speaker_port = 0x61;
-constexpr std::uint8_t speaker_fixed_bits = 0x48; // bits 3 and 6 set, timer gate (bit 0) clear
-constexpr std::uint16_t timer_control_port = 0x43;
-constexpr std::uint16_t timer_channel0_port = 0x40;
+// The ports are the PC's (pc.h); these are the values the program writes to them.
+constexpr std::uint8_t speaker_fixed_bits = 0x48;   // bits 3 and 6 set, timer gate (bit 0) clear
 constexpr std::uint8_t timer_channel0_mode2 = 0x34; // channel 0, low then high byte, mode 2
-constexpr std::uint16_t interrupt_mask_port = 0x21;
-constexpr std::uint16_t interrupt_command_port = 0x20;
-constexpr std::uint8_t end_of_interrupt = 0x20;
 constexpr std::uint8_t timer_irq_mask = 0x01;
 constexpr std::uint8_t timer_interrupt = 8;
 

@@ -8,7 +8,7 @@ std::int16_t video_mode = 0;
 std::int16_t cpu_is_at = 0;
 
 std::int16_t get_video_mode() {
-    return *far_pointer(0x0040, 0x0049);
+    return *far_pointer(bios_data_segment, bios_video_mode);
 }
 
 std::int16_t test_cpu_class() {

@@ -16,5 +16,7 @@ std::int16_t test_cpu_class();
 void startup();
 
 // The program's entry: speaks each argument after the program's name and returns 0; with no
-// argument it starts the interactive shell, which ends the program itself.
-int murml_main(int argc, char** argv);
+// argument it speaks the tokens of standard input when `tokens_from_input` (0, or 1 when
+// the input cannot be read), and otherwise starts the interactive shell, which ends the
+// program itself.
+int murml_main(int argc, char** argv, bool tokens_from_input);

@@ -1,13 +1,8 @@
 # murml from a shell in a real terminal: a key ends a pause at once and stays typed for the
 # shell; echo and line editing are back afterwards; in the background it is never stopped.
-set -eu
-bin=$1
-here=$(cd "$(dirname "$0")" && pwd)
-. "$here/lib/wav.sh"
-work=$(mktemp -d)
+. "$(dirname "$0")/lib/start.sh"
 session=murml-cli-$$
-trap 'tmux kill-session -t "$session" 2>/dev/null; rm -rf "$work"' EXIT
-cd "$work"
+on_exit() { tmux kill-session -t "$session" 2>/dev/null; }
 
 tmux -f /dev/null new-session -d -s "$session" -x 80 -y 25 "env -i PATH=$PATH TERM=xterm PS1='$ ' bash --norc --noprofile"
 tmux set-option -t "$session" escape-time 0

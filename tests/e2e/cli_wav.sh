@@ -1,13 +1,7 @@
 # murml from the command line, heard through a WAV file: every item lasts exactly its time,
 # nothing is cut off at either end, and the level is comfortable.
-set -eu
-bin=$1
-here=$(cd "$(dirname "$0")" && pwd)
+. "$(dirname "$0")/lib/start.sh"
 data_dir=$here/../../data
-. "$here/lib/wav.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
 
 MURML_AUDIO=wav:out.wav "$bin/murml" hello there del10 sp5 who is it >stdout 2>stderr || fail "status $?"
 [ ! -s stdout ] && [ ! -s stderr ] || fail "murml printed something: $(cat stdout stderr)"

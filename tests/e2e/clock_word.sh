@@ -1,11 +1,5 @@
 # "time" says the host's time of day: under a faked clock, exactly the words for that time.
-set -eu
-bin=$1
-here=$(cd "$(dirname "$0")" && pwd)
-. "$here/lib/wav.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+. "$(dirname "$0")/lib/start.sh"
 # A sanitized build must let the faked clock's library come first.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 

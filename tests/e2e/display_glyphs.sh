@@ -25,16 +25,32 @@ if ! diff <(expected_glyphs) <(tmux_screen | head -8); then
 fi
 
 # Colours: light grey on black around them, then 0x13 0x31 0x1B 0x3B 0x70 0x0F 0x01 0x00
-# 0x4E 0x87, one 'A' each (tmux names each colour once, when it changes).
-attributes=$(tmux_run capture-pane -p -e -t e2e | sed -n 10p)
+# 0x4E 0x87, one 'A' each (tmux names each colour once, when it changes). With 256 colours
+# they are the fixed cube's entries nearest the PC's shades (#00AAAA is 37, #0000AA 19,
+# #55FFFF 87, #AAAAAA 248, #FFFF55 227, #AA0000 124, #555555 240), which themes leave alone;
+# with 8 the terminal's palette, bold for the bright foregrounds.
 esc=$'\e'
-want="attributes: ${esc}[36m${esc}[44mA${esc}[34m${esc}[46mA${esc}[96m${esc}[44mA${esc}[46mA"
-want+="${esc}[30m${esc}[47mA${esc}[97m${esc}[40mA${esc}[34mA${esc}[30mA"
-want+="${esc}[93m${esc}[41mA${esc}[37m${esc}[100mA"
+cube="attributes: ${esc}[38;5;37m${esc}[48;5;19mA${esc}[38;5;19m${esc}[48;5;37mA"
+cube+="${esc}[38;5;87m${esc}[48;5;19mA${esc}[48;5;37mA${esc}[38;5;16m${esc}[48;5;248mA"
+cube+="${esc}[38;5;231m${esc}[48;5;16mA${esc}[38;5;19mA${esc}[38;5;16mA"
+cube+="${esc}[38;5;227m${esc}[48;5;124mA${esc}[38;5;248m${esc}[48;5;240mA"
+palette="attributes: ${esc}[36m${esc}[44mA${esc}[34m${esc}[46mA${esc}[1m${esc}[36m${esc}[44mA"
+palette+="${esc}[46mA${esc}[0m${esc}[30m${esc}[47mA${esc}[1m${esc}[37m${esc}[40mA${esc}[0m"
+palette+="${esc}[34m${esc}[40mA${esc}[30mA${esc}[1m${esc}[33m${esc}[41mA${esc}[0m${esc}[37m${esc}[40mA"
+attributes=$(tmux_run capture-pane -p -e -t e2e | sed -n 10p)
 case "$attributes" in
-"$want"*) ;;
-*) fail "colour attributes: $(printf %q "$attributes")" ;;
+"$cube"*) ;;
+*) fail "256 colours: $(printf %q "$attributes")" ;;
 esac
+tmux_start 80 25 "TERM=xterm $bin/display_probe"
+tmux_wait_for "keys read: 0"
+attributes=$(tmux_run capture-pane -p -e -t e2e | sed -n 10p)
+case "$attributes" in
+"$palette"*) ;;
+*) fail "8 colours: $(printf %q "$attributes")" ;;
+esac
+tmux_start 80 25 "$bin/display_probe"
+tmux_wait_for "keys read: 0"
 
 [ "$(tmux_query '#{cursor_x},#{cursor_y},#{cursor_flag}')" = "10,12,1" ] ||
     fail "cursor not shown at row 13, column 11: $(tmux_query '#{cursor_x},#{cursor_y},#{cursor_flag}')"
@@ -49,7 +65,7 @@ sleep 0.1
 
 # The shapes reach the terminal as its cursor styles (DECSCUSR, which tmux's description
 # names): 0x0607 a blinking underline, 0x0007 a blinking block; at the end the terminal's
-# own style is back.
+# default style (DECSCUSR 0) is back.
 tmux_start 80 25 "script -q -f -c '$bin/display_probe' $tmux_dir/typescript"
 tmux_wait_for "keys read: 0"
 tmux_keys c
@@ -57,7 +73,7 @@ tmux_wait_for "last: 2E63"
 tmux_keys q
 tmux_wait_exit >/dev/null
 styles=$(grep -ao $'\e\\[[0-9] q' "$tmux_dir/typescript" | sed 's/[^0-9]//g' | tr '\n' ' ')
-[ "$styles" = "3 1 2 " ] || fail "cursor styles sent: $styles"
+[ "$styles" = "3 1 0 " ] || fail "cursor styles sent: $styles"
 
 # Monochrome (NO_COLOR, video mode 2): no colour; 0x0F intense, 0x70 reverse, 0x01
 # underlined, 0x00 invisible.

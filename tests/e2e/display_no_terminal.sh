@@ -8,12 +8,13 @@ out=$(mktemp)
 err=$(mktemp)
 trap 'rm -f "$out" "$err"; tmux_cleanup' EXIT
 
-MURML_AUDIO=none "$bin/murml" </dev/null >"$out" 2>"$err"
+# (murml itself reads its tokens from standard input when that is no terminal.)
+MURML_AUDIO=none "$bin/display_probe" </dev/null >"$out" 2>"$err"
 status=$?
-[ "$status" = 1 ] || fail "murml without a terminal: status $status"
-[ ! -s "$out" ] || fail "murml without a terminal wrote to standard output: $(cat -v "$out")"
+[ "$status" = 1 ] || fail "the display without a terminal: status $status"
+[ ! -s "$out" ] || fail "the display without a terminal wrote to standard output: $(cat -v "$out")"
 [ "$(wc -l <"$err")" = 1 ] && grep -q "interactive mode needs a terminal" "$err" ||
-    fail "murml without a terminal said: $(cat -v "$err")"
+    fail "the display without a terminal said: $(cat -v "$err")"
 
 # Standard input a terminal, standard output not.
 tmux_start 80 25 "$bin/display_probe >$tmux_dir/out 2>$tmux_dir/err"

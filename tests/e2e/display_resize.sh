@@ -17,9 +17,14 @@ tmux_resize 60 20
 tmux_wait_for "$notice"
 tmux_wait_for "This one is 60 x 20"
 tmux_screen | grep -qF "keys read" && fail "the page shows through the notice"
-# The program goes on meanwhile: a key typed now is read.
+# Nothing acts behind the notice: a key typed now is dropped, one typed after it is read.
 tmux_type x
+sleep 0.3
 tmux_resize 80 25
+tmux_wait_for "keys read: 0"
+sleep 0.3
+tmux_screen | grep -qF "keys read: 1" && fail "a key typed behind the notice was read"
+tmux_type x
 tmux_wait_for "keys read: 1   last: 2D78"
 [ "$(glyph_rows)" = "$whole" ] || fail "the page is not whole after the resize"
 tmux_screen | grep -qF "$notice" && fail "the notice stays after the resize"

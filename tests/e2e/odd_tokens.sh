@@ -1,14 +1,8 @@
 # Any byte string is a token: thousands of them, very long ones, control characters and
 # broken UTF-8 all end with status 0, in flat memory; what names no playable file says
 # "oops" at once, whatever it names.
-set -eu
-bin=$1
-here=$(cd "$(dirname "$0")" && pwd)
+. "$(dirname "$0")/lib/start.sh"
 data_dir=$here/../../data
-. "$here/lib/wav.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
 
 peak_kb() { MURML_AUDIO=none /usr/bin/time -f %M -o peak "$bin/murml" "$@" && cat peak; }
 one=$(peak_kb sp3)

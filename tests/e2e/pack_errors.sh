@@ -1,12 +1,8 @@
 #!/bin/bash
 # murml-pack refuses what murml cannot play, says why, exits non-zero and leaves OUT as it
 # was; --trim keeps the start of a long input. Run as: pack_errors.sh BUILD/bin
-set -euo pipefail
-bin=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/lib/start.sh"
+set -o pipefail
 
 sox -n -r 16000 -c 1 long.wav synth 2.5 sine 500
 sox -n -r 16000 -c 1 silent.wav trim 0 0.5

@@ -2,12 +2,8 @@
 # murml-pack makes sound files that murml plays: a WAV, a stereo FLAC and an Ogg file become
 # packed 1-bit files of the expected length, and murml plays each for 8 samples a byte at the
 # speed-7 rate. Run as: pack_round_trip.sh BUILD/bin
-set -euo pipefail
-bin=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/lib/start.sh"
+set -o pipefail
 
 rate=9322.015625  # 1193182 / 128
 # name, sox options making the input, expected bytes (input length at the speaker rate / 8)

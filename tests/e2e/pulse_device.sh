@@ -1,13 +1,8 @@
 # murml heard through a real sound server: the whole sentence reaches the sink, from the
 # first word's start to the last word's end, at the length it has in a WAV file.
-set -eu
-bin=$1
-here=$(cd "$(dirname "$0")" && pwd)
-. "$here/lib/wav.sh"
+. "$(dirname "$0")/lib/start.sh"
 . "$here/lib/pulse.sh"
-work=$(mktemp -d)
-trap 'record_stop 2>/dev/null; pulse_stop; rm -rf "$work"' EXIT
-cd "$work"
+on_exit() { record_stop 2>/dev/null; pulse_stop; }
 
 MURML_AUDIO=wav:reference.wav "$bin/murml" hello there del10 sp5 who is it
 reference=$(active_seconds reference.wav)

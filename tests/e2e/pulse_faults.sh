@@ -1,14 +1,9 @@
 # The sound server frozen (SIGSTOP) or killed in the middle of a long sentence: murml goes on
 # in time without sound, says so in one line, and ends with status 0 within twice the
 # sentence's length.
-set -eu
-bin=$1
-here=$(cd "$(dirname "$0")" && pwd)
-. "$here/lib/wav.sh"
+. "$(dirname "$0")/lib/start.sh"
 . "$here/lib/pulse.sh"
-work=$(mktemp -d)
-trap 'pulse_stop; rm -rf "$work"' EXIT
-cd "$work"
+on_exit() { pulse_stop; }
 
 sentence="hello there del10 sp5 who is it hello there del10 who is it"
 MURML_AUDIO=wav:reference.wav "$bin/murml" $sentence

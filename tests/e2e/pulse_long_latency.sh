@@ -2,14 +2,9 @@
 # latency: the sink then asks for its frames in large, rare bursts. A device that is slow to
 # ask has not stalled: every sample of the sentence reaches the sink, as much sound as the
 # WAV render holds, and murml says nothing.
-set -eu
-bin=$1
-here=$(cd "$(dirname "$0")" && pwd)
-. "$here/lib/wav.sh"
+. "$(dirname "$0")/lib/start.sh"
 . "$here/lib/pulse.sh"
-work=$(mktemp -d)
-trap 'record_stop 2>/dev/null; pulse_stop; rm -rf "$work"' EXIT
-cd "$work"
+on_exit() { record_stop 2>/dev/null; pulse_stop; }
 # A sanitized build must let the faked clock's library come first.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 # "time" says the same minute in both runs; the machine's own clock stays the host's.

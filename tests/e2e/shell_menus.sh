@@ -73,7 +73,8 @@ tmux_keys Right && sleep 0.2 && check_choice "  Select individual words to hear 
 tmux_keys Left && sleep 0.2 && check_choice " Exit program." "Left on the first item"
 tmux_keys Home && sleep 0.2 && check_choice "  Select individual words to hear at various speeds." Home
 # The highlighted item is drawn selected: blue on cyan.
-tmux_run capture-pane -p -e -t e2e | sed -n 2p | grep -q $'46m .*ample the Vocabulary .*44m' ||
+tmux_run capture-pane -p -e -t e2e | sed -n 2p |
+    grep -qE $'(46|48;5;37)m .*ample the Vocabulary .*(44|48;5;19)m' ||
     fail "the first item is not highlighted: $(tmux_run capture-pane -p -e -t e2e | sed -n 2p | cat -v)"
 
 # Hot keys in both cases open their screens; Esc brings the menu back with the item kept.

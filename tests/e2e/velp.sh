@@ -1,13 +1,7 @@
 # velp plays recording files through the same speaker as murml, and reports a damaged file in
 # one line with the file's name and the offset of the fault.
-set -eu
-bin=$1
-here=$(cd "$(dirname "$0")" && pwd)
+. "$(dirname "$0")/lib/start.sh"
 data_dir=$here/../../data
-. "$here/lib/wav.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
 
 . "$here/lib/records.sh"
 

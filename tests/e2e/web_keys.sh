@@ -1,15 +1,14 @@
 # Real key presses reach the program, not the browser, while the page has the focus: F1, F9,
 # F10, F5 and Esc typed on an X display (Xvfb, xdotool) into a headed chromium. Keys that
 # puppeteer injects never meet the browser's own shortcuts, so they cannot show this.
-set -u
-bin=$1
-here=$(cd "$(dirname "$0")" && pwd)
+. "$(dirname "$0")/lib/start.sh"
+xvfb=""
+on_exit() { [ -z "$xvfb" ] || { kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; }; }
 . "$here/lib/page.sh"
 
 display_number=$((100 + $$ % 800))
-Xvfb ":$display_number" -screen 0 1280x900x24 -nolisten tcp >"$page_dir/xvfb.log" 2>&1 &
+Xvfb ":$display_number" -screen 0 1280x900x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb=$!
-trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null; page_cleanup' EXIT
 export DISPLAY=":$display_number"
 for _ in $(seq 50); do
     xdotool getmouselocation >/dev/null 2>&1 && break

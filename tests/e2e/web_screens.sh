@@ -3,6 +3,7 @@
 # type into Sentence 4, F10 keeps the same records as the desktop's F10 saves for the same
 # sentence, and exit shows the farewell. Idle on the menu, the page stops its audio and the
 # status clock goes on; the next sound starts it again.
+# The terminal's harness keeps going past a failing command, as the terminal's tests do.
 set -u
 bin=$1
 here=$(cd "$(dirname "$0")" && pwd)

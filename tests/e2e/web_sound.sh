@@ -1,23 +1,17 @@
 # What the page makes heard: the frames that its worklet renders for a sentence are the
 # desktop's WAV render of it, sample for sample; a recording dropped on the page plays as
 # velp plays it (and a damaged one is told as velp tells it); the command line speaks.
-set -u
-bin=$1
-here=$(cd "$(dirname "$0")" && pwd)
+. "$(dirname "$0")/lib/start.sh"
 . "$here/lib/page.sh"
 data_dir=$here/../../data
-. "$here/lib/wav.sh"
 . "$here/lib/records.sh"
-work=$page_dir/work
-mkdir -p "$work"
-cd "$work"
 
 MURML_AUDIO=wav:hello.wav "$bin/murml" hello there || fail "murml hello there"
 MURML_AUDIO=wav:long.wav "$bin/murml" sp3 hello there del20 sp12 who is it sp0 ok || fail "murml"
 { speed_record 4; sound_record go; pause_record 500; speed_record 9; sound_record on; } >recording
 MURML_AUDIO=wav:velp.wav "$bin/velp" recording || fail "velp"
 head -c 30 recording >damaged
-MURML_AUDIO=none "$bin/velp" damaged 2>damaged.txt
+MURML_AUDIO=none "$bin/velp" damaged 2>damaged.txt && fail "velp played a damaged file"
 damaged_line=$(cat damaged.txt)
 [ -n "$damaged_line" ] || fail "velp said nothing of a damaged file"
 

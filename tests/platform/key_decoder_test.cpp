@@ -81,9 +81,13 @@ const std::vector<KeyCase> key_cases = {
     {"cursor keys undecoded",
      input({esc, U"[A", esc, U"[H", esc, U"[4~", esc, U"[5~"}),
      {0x4800, 0x4700, 0x4F00, 0x4900}},
-    {"the keypad in application mode",
-     input({esc, U"Ox", esc, U"Op", esc, U"Ok", esc, U"OM"}),
-     {0x4838, 0x5230, 0x4E2B, 0x1C0D}},
+    {"the keypad's digits in application mode",
+     input({esc,   U"Op", esc,   U"Oq", esc,   U"Or", esc,   U"Os", esc,   U"Ot", esc,
+            U"Ou", esc,   U"Ov", esc,   U"Ow", esc,   U"Ox", esc,   U"Oy", esc,   U"On"}),
+     {0x5230, 0x4F31, 0x5032, 0x5133, 0x4B34, 0x4C35, 0x4D36, 0x4737, 0x4838, 0x4939, 0x532E}},
+    {"the keypad's operators and Enter in application mode",
+     input({esc, U"Ok", esc, U"Om", esc, U"Oj", esc, U"Oo", esc, U"OM"}),
+     {0x4E2B, 0x4A2D, 0x372A, 0x352F, 0x1C0D}},
     {"Ctrl+Up", input({esc, U"[1;5A"}), {0x8D00}},
     {"Alt+Left", input({esc, U"[1;3D"}), {0x9B00}},
     {"Ctrl+Del", input({esc, U"[3;5~"}), {0x9300}},
@@ -95,7 +99,9 @@ const std::vector<KeyCase> key_cases = {
     {"Ctrl+A and Ctrl+Z", input({char32_t{0x01}, char32_t{0x1A}}), {0x1E01, 0x2C1A}},
     {"Ctrl+@ and Ctrl+]", input({char32_t{0x00}, char32_t{0x1D}}), {0x0300, 0x1B1D}},
     {"digits and their shifts", input({U"1!0)"}), {0x0231, 0x0221, 0x0B30, 0x0B29}},
-    {"Alt with the top row", input({esc, U'1', esc, U'0', esc, U'='}), {0x7800, 0x8100, 0x8300}},
+    {"Alt+1 .. Alt+0 are F1 .. F10, Alt with the rest of the top row is Alt",
+     input({esc, U'1', esc, U'5', esc, U'9', esc, U'0', esc, U'-', esc, U'='}),
+     {0x3B00, 0x3F00, 0x4300, 0x4400, 0x8200, 0x8300}},
     {"punctuation", input({U" /?\\`"}), {0x3920, 0x352F, 0x353F, 0x2B5C, 0x2960}},
     {"Alt with a decoded key", input({esc, KEY_F(1), esc, KEY_UP}), {0x6800, 0x9800}},
     {"Alt+Esc", input({esc, esc}), {0x0100}},
@@ -118,6 +124,15 @@ TEST(KeyDecoder, TerminalInputBecomesBiosCodes) {
         FakeInput source(c.input);
         EXPECT_EQ(decoder.decode(source), c.codes) << c.what;
     }
+}
+
+TEST(KeyDecoder, StopsReadingOnceItHasAsManyKeysAsAsked) {
+    KeyDecoder decoder;
+    FakeInput source(input({U"ab", esc, U"[A", U"cd"}));
+    EXPECT_EQ(decoder.decode(source, 3), (std::vector<std::uint16_t>{0x1E61, 0x3062, 0x4800}));
+    // The rest waits in the source, whole.
+    EXPECT_EQ(decoder.decode(source), (std::vector<std::uint16_t>{0x2E63, 0x2064}));
+    EXPECT_TRUE(decoder.decode(source, 0).empty());
 }
 
 TEST(KeyDecoder, KeysOfTheTerminalsDescriptionCanBeBound) {

@@ -30,7 +30,10 @@ class FakeOutput final : public TerminalOutput {
     void show_cursor(CursorLook look, int row, int column) override {
         cursors.push_back({look, row, column});
     }
-    void show_notice(const std::string& text) override { notices.push_back(text); }
+    int show_notice(const std::string& text) override {
+        notices.push_back(text);
+        return 3;
+    }
     void blank() override { ++blanks; }
     void flush() override { ++flushes; }
 

@@ -19,7 +19,7 @@ void dummy_handler() {
 std::vector<PortWrite> speaker_writes() {
     std::vector<PortWrite> writes;
     for (const PortWrite& w : port_log()) {
-        if (w.port == speaker_port) writes.push_back(w);
+        if (w.port == port_speaker) writes.push_back(w);
     }
     return writes;
 }

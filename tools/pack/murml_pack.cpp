@@ -5,11 +5,13 @@
 // IN is anything libsndfile reads (WAV, FLAC, Ogg, ...); channels are mixed to mono. OUT gets
 // raw packed 1-bit samples at the speed-7 rate, most significant bit first, made by the same
 // emphasis and quantiser as the vocabulary. murml plays sound files shorter than 2,000 bytes, so
-// longer input is refused unless --trim keeps its first 1,999 bytes. OUT is written beside
-// itself under a temporary name and renamed, so it is either the whole new file or untouched.
+// longer input is refused unless --trim keeps its first 1,999 bytes. A regular OUT (or the
+// target of a symbolic link) is written beside itself under a temporary name and renamed, so
+// it is either the whole new file or untouched; a FIFO or a device is written as it is.
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sndfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -72,75 +75,181 @@ std::vector<float> read_mono(const std::string& path, double seconds_limit, doub
     return mono;
 }
 
-void write_replacing(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    std::string temp = path + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0) throw Failure("cannot write " + path + ": " + std::strerror(errno));
-    // mkstemp makes the file private; give it the mode a newly created file would have.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
+// Where OUT's bytes go: OUT itself, or the file at the end of its chain of symbolic links.
+struct Destination {
+    std::string path;
+    bool write_through = false; // a FIFO or a device: opened and written, never replaced
+};
+
+// Follows OUT's symbolic links (a dangling one names the file to create) and refuses what
+// cannot take a sound file: a directory, a socket, or IN itself, which packing would lose.
+Destination find_destination(const std::string& out, const std::string& in) {
+    std::string path = out;
+    for (int hops = 0;; ++hops) {
+        struct stat link {};
+        if (lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) break;
+        if (hops == 40) throw Failure("cannot write " + out + ": " + std::strerror(ELOOP));
+        char target[4'096];
+        const ssize_t n = readlink(path.c_str(), target, sizeof target);
+        if (n < 0 || static_cast<std::size_t>(n) == sizeof target)
+            throw Failure("cannot write " + out + ": " +
+                          std::strerror(n < 0 ? errno : ENAMETOOLONG));
+        std::string next(target, static_cast<std::size_t>(n));
+        // A relative link is read from the folder the link lies in.
+        if (next.front() != '/') {
+            const std::size_t slash = path.rfind('/');
+            if (slash != std::string::npos) next = path.substr(0, slash + 1) + next;
+        }
+        path = next;
+    }
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT) return {path, false};
+        throw Failure("cannot write " + out + ": " + std::strerror(errno));
+    }
+    struct stat input {};
+    if (stat(in.c_str(), &input) == 0 && input.st_dev == info.st_dev && input.st_ino == info.st_ino)
+        throw Failure(in + " and " + out +
+                      " are the same file, which packing would overwrite; give OUT another name");
+    if (S_ISDIR(info.st_mode)) throw Failure("cannot write " + out + ": it is a directory");
+    if (S_ISREG(info.st_mode)) return {path, false};
+    if (S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))
+        return {path, true};
+    throw Failure("cannot write " + out + ": it is no file, FIFO or device");
+}
+
+// Writes all of `bytes` to `fd`; false, with errno set, when it cannot.
+bool write_all(int fd, const std::vector<std::uint8_t>& bytes) {
     std::size_t written = 0;
     while (written < bytes.size()) {
         const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+        if (n < 0) return false;
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
         written += static_cast<std::size_t>(n);
     }
+    return true;
+}
+
+// A FIFO or a device takes the bytes as they are: it is never replaced by a regular file.
+void write_through(const Destination& to, const std::string& out,
+                   const std::vector<std::uint8_t>& bytes) {
+    const int fd = open(to.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) throw Failure("cannot write " + out + ": " + std::strerror(errno));
+    const bool written = write_all(fd, bytes);
     const int saved_errno = errno;
     const bool closed = close(fd) == 0;
-    if (written != bytes.size() || !closed) {
+    if (!written || !closed)
+        throw Failure("cannot write " + out + ": " + std::strerror(written ? errno : saved_errno));
+}
+
+// A regular file is written beside itself under a temporary name and renamed over, so it is
+// either the whole new file or untouched.
+void write_replacing(const Destination& to, const std::string& out,
+                     const std::vector<std::uint8_t>& bytes) {
+    std::string temp = to.path + ".XXXXXX";
+    const int fd = mkstemp(temp.data());
+    if (fd < 0) throw Failure("cannot write " + out + ": " + std::strerror(errno));
+    // mkstemp makes the file private; give it the mode a newly created file would have.
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    const bool written = write_all(fd, bytes);
+    const int saved_errno = errno;
+    const bool closed = close(fd) == 0;
+    if (!written || !closed) {
         std::remove(temp.c_str());
-        throw Failure("cannot write " + path + ": " +
-                      std::strerror(written != bytes.size() ? saved_errno : errno));
+        throw Failure("cannot write " + out + ": " + std::strerror(written ? errno : saved_errno));
     }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+    if (std::rename(temp.c_str(), to.path.c_str()) != 0) {
         const int rename_errno = errno;
         std::remove(temp.c_str());
-        throw Failure("cannot write " + path + ": " + std::strerror(rename_errno));
+        throw Failure("cannot write " + out + ": " + std::strerror(rename_errno));
     }
 }
 
-int usage() {
-    std::cerr << "usage: murml-pack [--trim] " << quantiser::option_usage << " IN OUT\n"
-              << "Makes IN (WAV, FLAC, Ogg, ...) a sound file OUT that murml plays.\n"
-              << "  --trim  keep the first " << max_sound_file_bytes << " bytes ("
-              << static_cast<double>(max_samples) / quantiser::speaker_rate_hz
-              << " s) of a longer input instead of refusing it\n";
+void usage(std::ostream& to) {
+    to << "usage: murml-pack [--trim] " << quantiser::option_usage << " IN OUT\n"
+       << "Makes IN (WAV, FLAC, Ogg, ...) a sound file OUT that murml plays.\n"
+       << "  --trim  keep the first " << max_sound_file_bytes << " bytes ("
+       << static_cast<double>(max_samples) / quantiser::speaker_rate_hz
+       << " s) of a longer input instead of refusing it\n"
+       << "OUT may be a FIFO or a device, written as it is, or a symbolic link, whose target is\n"
+       << "replaced. --help and --version count only as the sole argument.\n"
+       << "The manual: man murml-pack\n";
+}
+
+// Standard output, flushed: 0, or 1 with one line when it could not be written.
+int finish_standard_output() {
+    if (std::cout.flush()) return 0;
+    std::cerr << "murml-pack: standard output: " << std::strerror(errno) << '\n';
+    return 1;
+}
+
+int usage_error() {
+    usage(std::cerr);
     return 2;
+}
+
+// Whether `name` is one of the quantiser's options, whatever value it would take.
+bool is_quantiser_option(const std::string& name) {
+    quantiser::Settings probe = quantiser::default_settings();
+    try {
+        return quantiser::apply_option(name, "1", probe);
+    } catch (const std::exception&) {
+        return true; // known, but 1 is not among its values
+    }
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        usage(std::cout);
+        return finish_standard_output();
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::cout << "murml-pack (Murmelin) " << MURML_VERSION << '\n';
+        return finish_standard_output();
+    }
+    // A reader of OUT that goes away is an error to report, not a reason to die in silence.
+    std::signal(SIGPIPE, SIG_IGN);
     quantiser::Settings settings = quantiser::default_settings();
     bool trim = false;
     std::vector<std::string> paths;
-    try {
-        for (int i = 1; i < argc; ++i) {
-            const std::string arg = argv[i];
-            if (arg == "--trim")
-                trim = true;
-            else if (arg == "--help" || arg == "-h") {
-                usage();
-                return 0;
-            } else if (arg.starts_with("--") && i + 1 < argc &&
-                       quantiser::apply_option(arg, argv[i + 1], settings))
-                ++i;
-            else if (arg.starts_with("-") && arg.size() > 1)
-                return usage();
-            else
-                paths.push_back(arg);
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--trim") {
+            trim = true;
+        } else if (arg.starts_with("--") && is_quantiser_option(arg)) {
+            if (i + 1 == argc) {
+                std::cerr << "murml-pack: " << arg << " needs a value\n";
+                return usage_error();
+            }
+            const std::string value = argv[++i];
+            try {
+                quantiser::apply_option(arg, value, settings);
+            } catch (const std::exception&) {
+                std::cerr << "murml-pack: " << arg << " does not take the value '" << value
+                          << "'\n";
+                return 2;
+            }
+        } else if (arg.starts_with("-") && arg.size() > 1) {
+            std::cerr << "murml-pack: unknown option " << arg << '\n';
+            return usage_error();
+        } else {
+            paths.push_back(arg);
         }
-    } catch (const std::exception& error) {
-        std::cerr << "murml-pack: " << error.what() << '\n';
-        return 2;
     }
-    if (paths.size() != 2) return usage();
+    if (paths.size() != 2) return usage_error();
     const std::string& in = paths[0];
     const std::string& out = paths[1];
 
     try {
+        const Destination destination = find_destination(out, in);
         // Only the start of a long file is read: what --trim keeps, with a margin for the
         // resampler's filter.
         const double read_seconds =
@@ -172,7 +281,12 @@ int main(int argc, char** argv) {
         float peak = 0.0f;
         for (const float s : samples) peak = std::max(peak, std::fabs(s));
         if (peak < silence_peak) throw Failure(in + " is silent: there is nothing to pack");
-        write_replacing(out, quantiser::pack_bits(quantiser::quantise(samples, settings)));
+        const std::vector<std::uint8_t> packed =
+            quantiser::pack_bits(quantiser::quantise(samples, settings));
+        if (destination.write_through)
+            write_through(destination, out, packed);
+        else
+            write_replacing(destination, out, packed);
     } catch (const std::exception& error) {
         std::cerr << "murml-pack: " << error.what() << '\n';
         return 1;

@@ -61,7 +61,29 @@ bool play_recording(const char* name) {
 
 } // namespace
 
+// Standard output, flushed: 0, or 1 with one line when it could not be written.
+int finish_standard_output() {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+    std::fprintf(stderr, "velp: standard output: %s\n", std::strerror(errno));
+    return 1;
+}
+
+constexpr char usage_text[] =
+    "usage: velp FILE...\n"
+    "Plays recording files, each in turn: the sentences that murml's Compose screen saves\n"
+    "with F10 to the file test. A key ends a pause. MURML_AUDIO=wav:FILE writes a WAV file.\n"
+    "--help and --version count only as the sole argument; a file of that name is\n"
+    "./--help. The manual: man velp\n";
+
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(usage_text, stdout);
+        return finish_standard_output();
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("velp (Murmelin) %s\n", MURML_VERSION);
+        return finish_standard_output();
+    }
     if (argc < 2) {
         std::fprintf(stderr, "usage: velp FILE...\n");
         return 2;

@@ -1,9 +1,10 @@
 # End-to-end tests of the page in a real browser: Debian's chromium, driven by puppeteer-core.
-# Source this file after setting `here` (the tests' folder); it builds the page (installing
-# what is missing) and serves it on a free port of this host for the test's lifetime.
+# Source this file after lib/start.sh (and any other harness); it builds the page (installing
+# what is missing) and serves it on a free port of this host for the test's lifetime, and
+# then runs the clean-up that was set before.
 #
-#   page_node SCRIPT...   runs node with the driver (lib/page.cjs) findable as require("page");
-#                         the page's address is in PAGE_URL
+#   page_node SCRIPT...   runs node with the driver (lib/page.cjs) findable as
+#                         require("page.cjs"); the page's address is in PAGE_URL
 #   fail MESSAGE          ends the test as failed (unless a harness sourced before has one)
 
 if ! declare -F fail >/dev/null; then
@@ -22,7 +23,8 @@ page_cleanup() {
     [ -n "${page_server:-}" ] && kill "$page_server" 2>/dev/null && wait "$page_server" 2>/dev/null
     rm -rf "$page_dir"
 }
-trap page_cleanup EXIT
+page_outer_exit=$(trap -p EXIT | sed "s/^trap -- '\(.*\)' EXIT$/\1/")
+trap 'page_cleanup; eval "$page_outer_exit"' EXIT
 
 # Port 0: the system picks a free one, which the server names on its first line.
 python3 -u -m http.server 0 --bind 127.0.0.1 -d "$page_build/site" >"$page_dir/server.log" 2>&1 &

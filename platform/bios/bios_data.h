@@ -1,0 +1,9 @@
+// The BIOS data area at 0040:0000 (its addresses are in pc.h).
+#pragma once
+
+#include <cstdint>
+
+#include "pc.h"
+
+// Power-on contents: an 80 x 25 text mode in `video_mode`.
+void bios_data_reset(std::uint8_t video_mode);

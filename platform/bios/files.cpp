@@ -1,0 +1,105 @@
+// DOS file handles on the host's files.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <set>
+
+#include "pc.h"
+
+namespace {
+std::set<int> open_files;
+}
+
+FileHandle file_open_read(const char* name) {
+    // O_NONBLOCK: opening a pipe with no writer must not wait for one.
+    const int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return no_file;
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+        return no_file;
+    }
+    open_files.insert(fd);
+    return fd;
+}
+
+FileHandle file_open_append(const char* name) {
+    const int fd =
+        open(name, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    if (fd < 0) return no_file;
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return no_file;
+    }
+    open_files.insert(fd);
+    return fd;
+}
+
+std::int64_t file_length(FileHandle file) {
+    struct stat info {};
+    if (fstat(file, &info) != 0) return -1;
+    return info.st_size;
+}
+
+std::int64_t file_read(FileHandle file, void* buffer, std::uint32_t bytes) {
+    std::uint32_t done = 0;
+    while (done < bytes) {
+        const ssize_t n = read(file, static_cast<char*>(buffer) + done, bytes - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) break;
+        done += static_cast<std::uint32_t>(n);
+    }
+    return done;
+}
+
+std::int64_t file_read_some(FileHandle file, void* buffer, std::uint32_t bytes) {
+    for (;;) {
+        const ssize_t n = read(file, buffer, bytes);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) {
+            // A handle left non-blocking by whoever made it: wait for it as for any other.
+            pollfd ready{file, POLLIN, 0};
+            poll(&ready, 1, -1);
+            continue;
+        }
+        return n;
+    }
+}
+
+bool file_append_whole(FileHandle file, const void* data, std::uint32_t bytes) {
+    struct stat before {};
+    if (fstat(file, &before) != 0) return false;
+    std::uint32_t done = 0;
+    while (done < bytes) {
+        const ssize_t n = write(file, static_cast<const char*>(data) + done, bytes - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            // A part of a record is worse than none: every reader would lose its way.
+            if (done > 0 && ftruncate(file, before.st_size) != 0) {
+                // Nothing more can be done for the file; its reader reports the fault.
+            }
+            return false;
+        }
+        done += static_cast<std::uint32_t>(n);
+    }
+    return true;
+}
+
+void file_close(FileHandle file) {
+    if (open_files.erase(file) > 0) close(file);
+}
+
+void file_close_all() {
+    for (const int fd : open_files) close(fd);
+    open_files.clear();
+}
+
+bool file_is_console(FileHandle file) {
+    return isatty(file) == 1;
+}

@@ -1,0 +1,196 @@
+// Power-on and power-off: reads the settings, chooses the back ends (the clock and its sound
+// out, the terminal) and wires them to the board.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "bios_data.h"
+#include "board.h"
+#include "cli_terminal.h"
+#include "display.h"
+#include "keyboard.h"
+#include "machine_clock.h"
+#include "power.h"
+#include "realtime_clock.h"
+#include "terminal_kind.h"
+#include "testing.h"
+#include "virtual_clock.h"
+#include "wav_writer.h"
+
+namespace {
+
+MachineConfig config;
+bool powered = false;
+VirtualClock silent_clock(nullptr);
+MachineClock* current_clock = &silent_clock;
+
+// What the machine was wired from at power-on; kept until the next power-on.
+std::unique_ptr<WavWriter> wav;
+std::unique_ptr<VirtualClock> virtual_clock;
+std::unique_ptr<RealTimeClock> realtime_clock;
+// Benchmarks: where to note the host time at which the first sound went to the device.
+std::string trace_path;
+
+// A test's capture of the speaker's PCM.
+class Capture final : public FrameSink {
+  public:
+    explicit Capture(std::vector<float>& frames) : frames_(frames) {}
+    void write(const float* frames, std::size_t count) override {
+        frames_.insert(frames_.end(), frames, frames + count);
+    }
+
+  private:
+    std::vector<float>& frames_;
+};
+std::unique_ptr<Capture> capture;
+
+void notice(const char* what) {
+    std::fprintf(stderr, "%s: %s\n", config.program_name.c_str(), what);
+}
+
+std::unique_ptr<AudioDevice> open_device(FrameSource& source) {
+    std::string error;
+    std::unique_ptr<AudioDevice> device = open_sound_device(source, error);
+    if (!device) {
+        notice(("no sound device (" + error + "); going on without sound").c_str());
+        device = open_silent_device(source);
+    }
+    return device;
+}
+
+void write_trace() {
+    if (trace_path.empty() || !realtime_clock || realtime_clock->first_sound_ns() == 0) return;
+    // The device's clock is steady; the trace's reader compares with the wall clock.
+    const auto steady_ns = steady_host_clock().now_ns();
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const long long wall_ns = static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec;
+    if (std::FILE* trace = std::fopen(trace_path.c_str(), "w")) {
+        std::fprintf(trace, "first_sound_ns %lld\n",
+                     wall_ns - (steady_ns - realtime_clock->first_sound_ns()));
+        std::fclose(trace);
+    }
+}
+
+// The parts every power-on starts from.
+void power_on_board(const MachineConfig& new_config) {
+    if (realtime_clock) realtime_clock.reset();
+    virtual_clock.reset();
+    wav.reset();
+    capture.reset();
+    config = new_config;
+    board_reset(config.audio == AudioOut::device);
+    processor_reset();
+    bios_data_reset(config.video_mode);
+    current_clock = &silent_clock;
+    powered = true;
+}
+
+} // namespace
+
+MachineClock& machine_clock() {
+    return *current_clock;
+}
+void set_machine_clock(MachineClock* new_clock) {
+    current_clock = new_clock != nullptr ? new_clock : &silent_clock;
+}
+
+const MachineConfig& machine_config() {
+    return config;
+}
+
+MachineConfig config_from_environment(const char* program_name, bool display) {
+    MachineConfig config;
+    config.program_name = program_name;
+    config.display = display;
+    config.video_mode = terminal_video_mode();
+    if (const char* audio = std::getenv("MURML_AUDIO"); audio != nullptr && *audio != '\0') {
+        const std::string value = audio;
+        if (value == "device") {
+            config.audio = AudioOut::device;
+        } else if (value == "none") {
+            config.audio = AudioOut::none;
+        } else if (value.rfind("wav:", 0) == 0 && value.size() > 4) {
+            config.audio = AudioOut::wav;
+            config.wav_path = value.substr(4);
+        } else {
+            std::fprintf(stderr,
+                         "%s: MURML_AUDIO=%s is not device, wav:FILE or none; using device\n",
+                         program_name, audio);
+        }
+    }
+    if (const char* cpu = std::getenv("MURML_CPU"); cpu != nullptr && *cpu != '\0') {
+        if (std::strcmp(cpu, "8088") == 0) {
+            config.cpu = CpuClass::i8088;
+        } else {
+            std::fprintf(stderr, "%s: MURML_CPU=%s is not 8088; using the host's processor\n",
+                         program_name, cpu);
+        }
+    }
+    return config;
+}
+
+void pc_power_on(const MachineConfig& new_config) {
+    power_on_board(new_config);
+    switch (config.audio) {
+    case AudioOut::wav:
+        wav = std::make_unique<WavWriter>();
+        if (!wav->open(config.wav_path, device_rate_hz)) {
+            std::fprintf(stderr, "%s: cannot write %s: %s; going on without sound\n",
+                         config.program_name.c_str(), config.wav_path.c_str(),
+                         std::strerror(errno));
+            wav.reset();
+        }
+        virtual_clock = std::make_unique<VirtualClock>(wav.get());
+        current_clock = virtual_clock.get();
+        break;
+    case AudioOut::none:
+        virtual_clock = std::make_unique<VirtualClock>(nullptr);
+        current_clock = virtual_clock.get();
+        break;
+    case AudioOut::device:
+        if (const char* trace = std::getenv("MURML_BENCH_TRACE")) trace_path = trace;
+        realtime_clock =
+            std::make_unique<RealTimeClock>(steady_host_clock(), &open_device, &notice);
+        current_clock = realtime_clock.get();
+        realtime_clock->start();
+        break;
+    }
+    if (config.display) {
+        keyboard_attach(open_display(config.program_name));
+    } else {
+        keyboard_attach(open_cli_terminal(config.tokens_from_input));
+    }
+}
+
+void pc_power_off() {
+    if (!powered) return;
+    current_clock->power_off();
+    write_trace();
+    if (KeySource* terminal = keyboard_source()) terminal->give_back();
+    keyboard_attach(nullptr);
+    powered = false;
+}
+
+// ---- Tests --------------------------------------------------------------------------------
+
+void machine_power_on_for_test(CpuClass cpu, std::vector<float>* frames) {
+    MachineConfig test_config;
+    test_config.audio = AudioOut::none;
+    test_config.cpu = cpu;
+    test_config.video_mode = terminal_video_mode();
+    power_on_board(test_config);
+    if (frames != nullptr) capture = std::make_unique<Capture>(*frames);
+    virtual_clock = std::make_unique<VirtualClock>(capture.get());
+    current_clock = virtual_clock.get();
+    board.logging = true;
+}
+
+void machine_power_off_for_test() {
+    pc_power_off();
+    capture.reset();
+    board.logging = false;
+}

@@ -1,0 +1,129 @@
+#include "band_limited_steps.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+// Blackman-windowed sinc, integrated numerically into a step, sampled at `taps` frames for
+// each fractional start position.
+double windowed_sinc(double x, double cutoff, double half_width) {
+    if (std::abs(x) >= half_width) return 0.0;
+    const double w = 0.42 + 0.5 * std::cos(std::numbers::pi * x / half_width) +
+                     0.08 * std::cos(2 * std::numbers::pi * x / half_width);
+    const double s = x == 0.0
+                         ? 2 * cutoff
+                         : std::sin(2 * std::numbers::pi * cutoff * x) / (std::numbers::pi * x);
+    return s * w;
+}
+
+} // namespace
+
+BandLimitedSteps::BandLimitedSteps(std::uint32_t rate_hz) : rate_hz_(rate_hz) {
+    // The band-limited step S(x), x in frames from the kernel's start, is the running
+    // integral of the impulse; it is sampled on a grid `fine` times finer than the phases.
+    const double cutoff = cutoff_hz / rate_hz; // cycles per frame
+    const double half = taps / 2.0;
+    constexpr int fine = 4;
+    constexpr int per_frame = phases * fine;
+    std::vector<double> step(static_cast<std::size_t>(taps * per_frame + 1), 0.0);
+    double sum = 0.0;
+    for (int k = 1; k <= taps * per_frame; ++k) {
+        const double x = (k - 0.5) / per_frame; // midpoint of the grid cell
+        sum += windowed_sinc(x - half, cutoff, half) / per_frame;
+        step[static_cast<std::size_t>(k)] = sum;
+    }
+    const double total = sum;
+    // The cone's impulse response: a second-order Butterworth low-pass (the bilinear
+    // transform's, Q = 1/sqrt(2)).
+    double cone[cone_taps + 1] = {1.0};
+    {
+        const double w = 2.0 * std::numbers::pi * cone_cutoff_hz / rate_hz;
+        const double alpha = std::sin(w) / std::numbers::sqrt2;
+        const double a0 = 1.0 + alpha;
+        const double b0 = (1.0 - std::cos(w)) / 2.0 / a0, b1 = (1.0 - std::cos(w)) / a0, b2 = b0;
+        const double a1 = -2.0 * std::cos(w) / a0, a2 = (1.0 - alpha) / a0;
+        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+        for (int n = 0; n <= cone_taps; ++n) {
+            const double x = n == 0 ? 1.0 : 0.0;
+            const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+            x2 = x1, x1 = x, y2 = y1, y1 = y;
+            cone[n] = y;
+        }
+    }
+    // A step at `offset` frames into frame 0 is S shifted right by the offset: frame f holds
+    // S measured at the frame's end, minus the frame before; then the cone is run over it.
+    for (int phase = 0; phase <= phases; ++phase) {
+        double previous = 0.0;
+        double differences[taps] = {};
+        for (int frame = 0; frame < taps; ++frame) {
+            const int at = (frame + 1) * per_frame - phase * fine; // grid index of the frame's end
+            const double value =
+                at <= 0 ? 0.0
+                        : step[static_cast<std::size_t>(std::min(at, taps * per_frame))] / total;
+            differences[frame] = value - previous;
+            previous = value;
+        }
+        // Whatever the kernel's window left out lands in its last tap.
+        differences[taps - 1] += 1.0 - previous;
+        double kernel_sum = 0.0;
+        for (int frame = 0; frame < kernel_taps; ++frame) {
+            double v = 0.0;
+            for (int k = 0; k < taps; ++k) {
+                if (frame - k >= 0 && frame - k <= cone_taps) v += differences[k] * cone[frame - k];
+            }
+            kernel_[phase][frame] = static_cast<float>(v);
+            kernel_sum += v;
+        }
+        // So that every step ends exactly at its height, whatever of the cone's tail was cut.
+        kernel_[phase][kernel_taps - 1] += static_cast<float>(1.0 - kernel_sum);
+    }
+    dc_pole_ = std::exp(-2.0 * std::numbers::pi * dc_cutoff_hz / rate_hz);
+}
+
+std::uint64_t BandLimitedSteps::frame_of(TimerClocks when) const {
+    return when * rate_hz_ / timer_input_hz;
+}
+
+void BandLimitedSteps::add_step(TimerClocks when, float delta) {
+    const std::uint64_t scaled = when * rate_hz_;
+    std::uint64_t frame = static_cast<std::uint64_t>(scaled / timer_input_hz);
+    int phase = static_cast<int>((scaled % timer_input_hz) * phases / timer_input_hz);
+    if (frame < next_frame_) {
+        frame = next_frame_;
+        phase = 0;
+    }
+    const std::size_t start = frame - next_frame_;
+    if (pending_.size() < start + kernel_taps) pending_.resize(start + kernel_taps, 0.0f);
+    float* to = pending_.data() + start;
+    const float* kernel = kernel_[phase];
+    for (int tap = 0; tap < kernel_taps; ++tap) to[tap] += delta * kernel[tap];
+}
+
+std::size_t BandLimitedSteps::frames_ready(TimerClocks until) const {
+    const std::uint64_t last = frame_of(until);
+    return last > next_frame_ ? static_cast<std::size_t>(last - next_frame_) : 0;
+}
+
+void BandLimitedSteps::read(float* out, std::size_t count) {
+    const std::size_t have = std::min(count, pending_.size());
+    const float* deltas = pending_.data();
+    // The filter's state lives in locals for the loop: `out` may not alias it.
+    double level = level_, dc_in = dc_in_, dc_out = dc_out_;
+    const double pole = dc_pole_;
+    for (std::size_t i = 0; i < have; ++i) {
+        level += deltas[i];
+        dc_out = level - dc_in + pole * dc_out;
+        dc_in = level;
+        out[i] = static_cast<float>(dc_out);
+    }
+    for (std::size_t i = have; i < count; ++i) { // no change of level: the DC filter decays
+        dc_out = level - dc_in + pole * dc_out;
+        dc_in = level;
+        out[i] = static_cast<float>(dc_out);
+    }
+    level_ = level, dc_in_ = dc_in, dc_out_ = dc_out;
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(have));
+    next_frame_ += count;
+}

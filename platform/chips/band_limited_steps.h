@@ -1,0 +1,61 @@
+// Turns a level that changes at exact instants of the machine clock into PCM at the device
+// rate without aliasing: every change is added as a band-limited step (an integrated
+// windowed sinc), in the manner of blip_buf, then the running level has its DC removed.
+//
+// Output frame n stands for machine time n * timer_input_hz / rate, delayed by latency_frames
+// so that each step's kernel can start before the instant it stands for.
+//
+// A gentle low-pass stands for the small speaker's cone, which does not follow the edges of
+// a 1-bit signal: it takes the harshness out of the images above the sample rate's half
+// without touching the voice's band. Being linear, it is folded into each step's kernel, so
+// that a frame costs only the running sum and the DC filter.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "timer_clock.h"
+
+// The rate of the PCM that the speaker becomes: the sound device's.
+constexpr std::uint32_t device_rate_hz = 48'000;
+
+class BandLimitedSteps {
+  public:
+    static constexpr int taps = 16;      // the band-limited step's length in output frames
+    static constexpr int cone_taps = 24; // how long the cone's ringing is kept
+    static constexpr int kernel_taps = taps + cone_taps;
+    static constexpr int phases = 64;
+    static constexpr int latency_frames = taps / 2;
+
+    static constexpr double cutoff_hz = 18'000.0;     // where the steps' spectrum is cut off
+    static constexpr double dc_cutoff_hz = 30.0;      // the high-pass taking the resting level
+    static constexpr double cone_cutoff_hz = 6'500.0; // the cone's gentle low-pass
+
+    explicit BandLimitedSteps(std::uint32_t rate_hz);
+
+    // Adds a change of the level by `delta` at machine time `when`. A change earlier than the
+    // first frame not yet read is moved to that frame.
+    void add_step(TimerClocks when, float delta);
+
+    // The number of frames that are final once every change before `until` is in.
+    std::size_t frames_ready(TimerClocks until) const;
+
+    // Reads `count` frames (final or not: changes yet to come are lost for them).
+    void read(float* out, std::size_t count);
+
+    std::uint64_t frames_read() const { return next_frame_; }
+
+    // Frame index (not delayed) whose time span holds machine time `when`.
+    std::uint64_t frame_of(TimerClocks when) const;
+
+  private:
+    std::uint32_t rate_hz_;
+    float kernel_[phases + 1][kernel_taps] = {}; // differences of the step through the cone
+    std::vector<float> pending_;                 // deltas for frames next_frame_ ... on
+    std::uint64_t next_frame_ = 0;
+    double level_ = 0.0;
+    double dc_in_ = 0.0;
+    double dc_out_ = 0.0;
+    double dc_pole_ = 0.0;
+};

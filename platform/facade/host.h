@@ -1,0 +1,39 @@
+// How the host provides the emulated PC: chosen once, before the program starts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+enum class AudioOut {
+    device, // the default sound device, in real time
+    wav,    // a WAV file, in virtual time (as fast as the host computes)
+    none,   // nowhere, in virtual time
+};
+
+enum class CpuClass {
+    host,  // what the host is: an 80286 or later
+    i8088, // an 8088 at 4.77 MHz, with modelled instruction timing
+};
+
+struct MachineConfig {
+    AudioOut audio = AudioOut::device;
+    std::string wav_path;
+    CpuClass cpu = CpuClass::host;
+    bool display = false;        // a text display on the terminal (the interactive mode)
+    std::uint8_t video_mode = 3; // the BIOS video mode that the terminal calls for
+    // The command-line mode reads its tokens from standard input: keys then come from the
+    // controlling terminal, when there is one.
+    bool tokens_from_input = false;
+    std::string program_name = "murml";
+};
+
+// Reads MURML_AUDIO and MURML_CPU, and asks the terminal for its video mode. A value it does
+// not know is reported in one line on standard error and the default is used.
+MachineConfig config_from_environment(const char* program_name, bool display);
+
+// Starts the machine. Must come before any other platform operation.
+void pc_power_on(const MachineConfig& config);
+
+// Stops the machine: waits until everything sent to the speaker has been heard, gives the
+// terminal back as it was found. dos_exit calls it; so may a program's normal return.
+void pc_power_off();

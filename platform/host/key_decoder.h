@@ -1,0 +1,101 @@
+// Turns a terminal's input into BIOS key codes (scan code in the high byte, character in the
+// low byte), as a PC keyboard gives them. Tables and a parser over an input source passed
+// in, so that tests feed it whatever a terminal may send.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <vector>
+
+// The PC's keys that are not characters. ORDER PcKey
+enum class PcKey : std::uint8_t {
+    esc,
+    backspace,
+    tab,
+    enter,
+    f1,
+    f2,
+    f3,
+    f4,
+    f5,
+    f6,
+    f7,
+    f8,
+    f9,
+    f10,
+    f11,
+    f12,
+    home,
+    up,
+    page_up,
+    left,
+    right,
+    end,
+    down,
+    page_down,
+    insert,
+    del,
+};
+constexpr int pc_key_count = 26;
+
+// Held-down modifier keys, as bits; the numbers xterm sends are one more than these.
+namespace modifier {
+constexpr unsigned shift = 1;
+constexpr unsigned alt = 2;
+constexpr unsigned ctrl = 4;
+} // namespace modifier
+
+// The BIOS code of `key` with `modifiers` held. Ctrl wins over Alt, Alt over Shift, as the
+// BIOS reports only one of them.
+std::uint16_t pc_key_code(PcKey key, unsigned modifiers);
+
+// The BIOS code of a character typed at the terminal (Unicode), with Alt held or not; 0 when
+// the PC's keyboard cannot type it. Control characters are the Ctrl forms of their keys, but
+// 0x08 and 0x7F are Backspace, 0x09 Tab and 0x0D Enter, as terminals send them.
+std::uint16_t pc_char_code(char32_t character, bool alt);
+
+// One item of the terminal's input, after the terminal library's own decoding: a key code of
+// the library (ncurses' KEY_UP ...) or a character.
+struct TerminalInput {
+    bool is_key = false;
+    std::uint32_t value = 0;
+};
+
+class InputSource {
+  public:
+    virtual ~InputSource() = default;
+    // The next item that is ready, without waiting; false when there is none.
+    virtual bool next(TerminalInput& input) = 0;
+};
+
+class KeyDecoder {
+  public:
+    // Knows ncurses' standard key codes.
+    KeyDecoder();
+    // A key code that the terminal's description adds (Ctrl+Up as kUP5 ...).
+    void bind(int key_code, PcKey key, unsigned modifiers);
+
+    // Takes what `source` has ready and returns the BIOS codes of the keys in it, in order.
+    // Reading stops once `most_keys` keys are decoded (a whole sequence may add one more),
+    // so that the rest stays with the source. Esc followed at once by a key is that key with
+    // Alt held, but Alt+1 .. Alt+0 are F1 .. F10; Esc with nothing after it is Esc. Escape
+    // sequences that the library left undecoded (xterm's modified cursor and function keys,
+    // the keypad in application mode) are decoded here, by the sequence itself; one that
+    // means no PC key is dropped whole.
+    std::vector<std::uint16_t>
+    decode(InputSource& source, std::size_t most_keys = std::numeric_limits<std::size_t>::max());
+
+  private:
+    void decode_escape(InputSource& source, unsigned modifiers, std::vector<std::uint16_t>& keys);
+    void decode_sequence(InputSource& source, char32_t introducer, unsigned extra_modifiers,
+                         std::vector<std::uint16_t>& keys);
+    std::uint16_t library_key(std::uint32_t code, unsigned extra_modifiers) const;
+
+    struct Binding {
+        PcKey key;
+        unsigned modifiers;
+    };
+    std::map<std::uint32_t, Binding> bindings_;
+};

@@ -1,0 +1,21 @@
+// The host's steady clock, for the real-time clock.
+#include "host_clock.h"
+
+namespace {
+
+class SteadyHostClock final : public HostClock {
+  public:
+    std::int64_t now_ns() override {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+};
+
+SteadyHostClock steady;
+
+} // namespace
+
+HostClock& steady_host_clock() {
+    return steady;
+}

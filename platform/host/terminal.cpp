@@ -1,0 +1,311 @@
+#include "terminal.h"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include <curses.h>
+
+#include "bios_data.h"
+#include "terminal_handoff.h"
+#include "terminal_kind.h"
+#include "terminal_screen.h"
+
+namespace {
+
+using namespace terminal_handoff;
+
+// ---- The program's side ----------------------------------------------------------------
+
+// Appends `text` without its padding ("$<5>"), which only putp understands.
+void append_control(ControlString& control, const char* text) {
+    if (text == nullptr) return;
+    for (const char* p = text; *p != '\0'; ++p) {
+        if (p[0] == '$' && p[1] == '<') {
+            const char* end = std::strchr(p, '>');
+            if (end != nullptr) {
+                p = end;
+                continue;
+            }
+        }
+        if (control.length + 1 >= sizeof control.text) return;
+        control.text[control.length++] = *p;
+    }
+}
+
+int exit_row = 0;
+
+// The cursor at the start of `exit_row`, or at the bottom row and one line further, so that
+// the terminal scrolls; then the rest of the screen blanked in its default colours.
+void prepare_exit_position() {
+    const char* address = capability("cup");
+    const int spare = 1 - exit_position_index.load();
+    ControlString& position = exit_positions[spare];
+    position = ControlString{};
+    const int bottom = LINES > 0 ? LINES - 1 : 0;
+    if (address != nullptr)
+        append_control(position, tiparm(address, std::min(exit_row, bottom), 0));
+    if (exit_row > bottom) append_control(position, "\r\n");
+    append_control(position, capability("ed"));
+    exit_position_index.store(spare);
+}
+
+bool utf8_locale() {
+    const char* codeset = nl_langinfo(CODESET);
+    return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+}
+
+ScreenOutput& output = ncurses_output();
+ScreenInput& input = ncurses_input();
+
+// Application-keypad sequences (SS3 and a letter) that the terminal's description gives to a
+// key of the library: some descriptions name other keys so (Home for keypad 1), and some
+// keys they leave out. Without a definition they reach the key decoder, which reads the
+// sequence itself.
+void forget_keypad_definitions() {
+    for (const char letter : std::string_view("jklmnopqrstuvwxyMX")) {
+        const char sequence[] = {'\033', 'O', letter, '\0'};
+        if (key_defined(sequence) > 0) define_key(sequence, 0);
+    }
+}
+
+void give_back_on_exit() {
+    terminal_give_back();
+}
+
+} // namespace
+
+bool terminal_take(std::string& problem) {
+    if (taken.load()) return true;
+    if (!isatty(tty_in) || !isatty(tty_out)) {
+        problem = "the interactive mode needs a terminal on standard input and output";
+        return false;
+    }
+    std::setlocale(LC_CTYPE, "");
+    // The glyphs of the PC need a Unicode terminal; today's terminals are, whatever the
+    // locale says.
+    if (!utf8_locale()) std::setlocale(LC_CTYPE, "C.UTF-8");
+    if (tcgetattr(tty_in, &shell_modes) != 0) {
+        problem = "cannot read the terminal's modes";
+        return false;
+    }
+    // Ours, before the library's: it installs its own only where none is.
+    install_handlers();
+    // The size is the terminal's own, whatever LINES and COLUMNS in the environment say.
+    use_tioctl(TRUE);
+    SCREEN* screen = newterm(nullptr, stdout, stdin);
+    if (screen == nullptr) {
+        remove_handlers();
+        const char* type = std::getenv("TERM");
+        problem =
+            std::string("cannot use the terminal type ") + (type != nullptr ? type : "(none)");
+        return false;
+    }
+    if (capability("cup") == nullptr) {
+        endwin();
+        delscreen(screen);
+        tcsetattr(tty_in, TCSADRAIN, &shell_modes);
+        remove_handlers();
+        problem = "the terminal cannot place its cursor";
+        return false;
+    }
+    cbreak();
+    noecho();
+    nonl();
+    // Ctrl+S and Ctrl+Q are keys, not flow control.
+    struct termios modes {};
+    tcgetattr(tty_in, &modes);
+    modes.c_iflag &= static_cast<tcflag_t>(~(IXON | IXOFF));
+    tcsetattr(tty_in, TCSADRAIN, &modes);
+    def_prog_mode();
+    tcgetattr(tty_in, &program_modes);
+    set_escdelay(20);
+    // Every update goes out whole, also while keys are coming in: the screen must be current
+    // before the program speaks.
+    typeahead(-1);
+
+    const bool colour = terminal_video_mode() == video_mode_colour80 && has_colors();
+    if (colour) start_color();
+    output.start(colour);
+    input.start();
+    forget_keypad_definitions();
+
+    // The library switches to the terminal's alternate screen with its first update; going
+    // back at once keeps the program on the terminal's own screen, where what it leaves at
+    // the end stays.
+    leaveok(stdscr, TRUE);
+    wnoutrefresh(stdscr);
+    doupdate();
+    emit(capability("rmcup"));
+    clearok(curscr, TRUE);
+
+    const char* reset_attributes = capability("sgr0");
+    append_control(give_back_string, reset_attributes);
+    // SGR 0 itself, on an ANSI terminal: some descriptions' sgr0 also switch character sets.
+    if (reset_attributes != nullptr && std::strstr(reset_attributes, "\033[") != nullptr)
+        append_control(give_back_string, "\033[0m");
+    if (colour) append_control(give_back_string, capability("op"));
+    append_control(give_back_string, capability("cnorm"));
+    // The terminal's default cursor shape (DECSCUSR 0); some descriptions' Se is a steady
+    // block instead.
+    if (capability("Ss") != nullptr) append_control(give_back_string, "\033[0 q");
+    append_control(give_back_string, capability("rmkx"));
+    append_control(resume_string, capability("smkx"));
+    prepare_exit_position();
+
+    if (pipe(wake_pipe) == 0) {
+        for (int fd : wake_pipe) {
+            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+            fcntl(fd, F_SETFD, FD_CLOEXEC);
+        }
+    }
+    if (isatty(STDERR_FILENO)) {
+        std::FILE* hold = std::tmpfile();
+        if (hold != nullptr) {
+            held_stderr = fileno(hold);
+            real_stderr = dup(STDERR_FILENO);
+            if (real_stderr < 0) {
+                held_stderr = -1;
+            } else {
+                fcntl(real_stderr, F_SETFD, FD_CLOEXEC);
+                hold_stderr();
+            }
+        }
+    }
+    taken.store(true);
+    std::atexit(give_back_on_exit);
+    return true;
+}
+
+bool terminal_taken() {
+    return taken.load() && !given_back.load();
+}
+
+void terminal_give_back() {
+    if (!terminal_taken()) return;
+    std::fflush(stdout);
+    give_back();
+}
+
+void terminal_set_exit_row(int row) {
+    if (!taken.load() || row == exit_row) return;
+    exit_row = row;
+    prepare_exit_position();
+}
+
+void terminal_ask_for_size(int rows, int columns) {
+    if (!taken.load() || size_was_asked.load()) return;
+    struct winsize found {};
+    if (ioctl(tty_out, TIOCGWINSZ, &found) != 0 || found.ws_row == 0 || found.ws_col == 0) return;
+    if (found.ws_row >= rows && found.ws_col >= columns) return;
+    size_found = found;
+    size_asked = found;
+    size_asked.ws_row = static_cast<unsigned short>(std::max<int>(found.ws_row, rows));
+    size_asked.ws_col = static_cast<unsigned short>(std::max<int>(found.ws_col, columns));
+    char text[64];
+    std::snprintf(text, sizeof text, "\033[8;%u;%ut", static_cast<unsigned>(size_found.ws_row),
+                  static_cast<unsigned>(size_found.ws_col));
+    append_control(size_back_string, text);
+    size_was_asked.store(true);
+    std::snprintf(text, sizeof text, "\033[8;%u;%ut", static_cast<unsigned>(size_asked.ws_row),
+                  static_cast<unsigned>(size_asked.ws_col));
+    write_all(tty_out, text, std::strlen(text));
+    // A terminal that honours the request answers with a new size at once; one that does
+    // not leaves the program waiting only this long.
+    for (int waited_ms = 0; waited_ms < 500 && !resize_seen; waited_ms += 50) terminal_wait(50);
+}
+
+TerminalSize terminal_size() {
+    return {LINES, COLS};
+}
+TerminalOutput& terminal_output() {
+    return output;
+}
+InputSource& terminal_input() {
+    return input;
+}
+
+void terminal_bind_keys(KeyDecoder& decoder) {
+    // xterm's names for the modified editing keys; the digit is one more than the modifiers.
+    struct Named {
+        const char* name;
+        PcKey key;
+    };
+    constexpr Named names[] = {
+        {"kUP", PcKey::up},       {"kDN", PcKey::down},       {"kLFT", PcKey::left},
+        {"kRIT", PcKey::right},   {"kHOM", PcKey::home},      {"kEND", PcKey::end},
+        {"kPRV", PcKey::page_up}, {"kNXT", PcKey::page_down}, {"kIC", PcKey::insert},
+        {"kDC", PcKey::del},
+    };
+    for (const Named& named : names) {
+        for (unsigned modifiers = 1; modifiers <= 7; ++modifiers) {
+            char name[8];
+            std::snprintf(name, sizeof name, "%s%u", named.name, modifiers + 1);
+            const char* sequence = capability(name);
+            if (sequence == nullptr) continue;
+            const int code = key_defined(sequence);
+            if (code > 0) decoder.bind(code, named.key, modifiers);
+        }
+    }
+}
+
+TerminalEvents terminal_take_events() {
+    TerminalEvents events;
+    if (resume_seen) {
+        resume_seen = 0;
+        events.resumed = true;
+        output.forget_cursor();
+    }
+    if (resize_seen) {
+        resize_seen = 0;
+        events.resized = true;
+        struct winsize size {};
+        if (ioctl(tty_out, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
+            resizeterm(size.ws_row, size.ws_col);
+        prepare_exit_position();
+    }
+    return events;
+}
+
+namespace {
+
+// A terminal that hung up while its hangup signal is ignored: nobody sees or types any more,
+// so the program ends as a hangup would end it, rather than spin on input that never comes.
+void end_if_lost(const pollfd& terminal) {
+    if ((terminal.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0) return;
+    give_back();
+    signal(SIGHUP, SIG_DFL);
+    raise(SIGHUP);
+}
+
+} // namespace
+
+void terminal_wait(int timeout_ms) {
+    pollfd fds[2] = {{tty_in, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
+    poll(fds, wake_pipe[0] >= 0 ? 2 : 1, timeout_ms);
+    end_if_lost(fds[0]);
+    if (wake_pipe[0] >= 0 && (fds[1].revents & POLLIN) != 0) {
+        char drained[16];
+        while (read(wake_pipe[0], drained, sizeof drained) > 0) {}
+    }
+}
+
+bool terminal_input_ready() {
+    pollfd fd{tty_in, POLLIN, 0};
+    const bool ready = poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN) != 0;
+    end_if_lost(fd);
+    return ready;
+}

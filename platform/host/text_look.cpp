@@ -1,0 +1,117 @@
+#include "text_look.h"
+
+#include <array>
+
+namespace {
+
+// ORDER PcColour: blue, green and red bits to the terminal's red, green and blue.
+constexpr std::array<int, 8> ansi_of_hue = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// ORDER PcColour: the colour adapter's shades; brown is dark yellow with half its green.
+constexpr std::array<Rgb, 16> pc_shades = {{
+    {0x00, 0x00, 0x00},
+    {0x00, 0x00, 0xAA},
+    {0x00, 0xAA, 0x00},
+    {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00},
+    {0xAA, 0x00, 0xAA},
+    {0xAA, 0x55, 0x00},
+    {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55},
+    {0x55, 0x55, 0xFF},
+    {0x55, 0xFF, 0x55},
+    {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55},
+    {0xFF, 0x55, 0xFF},
+    {0xFF, 0xFF, 0x55},
+    {0xFF, 0xFF, 0xFF},
+}};
+static_assert(pc_shades.size() == static_cast<std::size_t>(PcColour::white) + 1);
+
+// The levels of xterm's colour cube (entries 16-231, red major) and its grey ramp (232-255,
+// 8 to 238 in steps of 10).
+constexpr std::array<int, 6> cube_levels = {0, 95, 135, 175, 215, 255};
+constexpr int cube_first = 16;
+constexpr int grey_first = 232;
+constexpr int grey_count = 24;
+
+constexpr Rgb fixed_colour(int index) {
+    if (index >= grey_first) {
+        const auto level = static_cast<std::uint8_t>(8 + 10 * (index - grey_first));
+        return {level, level, level};
+    }
+    const int cube = index - cube_first;
+    return {static_cast<std::uint8_t>(cube_levels[static_cast<std::size_t>(cube / 36)]),
+            static_cast<std::uint8_t>(cube_levels[static_cast<std::size_t>(cube / 6 % 6)]),
+            static_cast<std::uint8_t>(cube_levels[static_cast<std::size_t>(cube % 6)])};
+}
+
+constexpr int distance(Rgb a, Rgb b) {
+    const int red = a.red - b.red;
+    const int green = a.green - b.green;
+    const int blue = a.blue - b.blue;
+    return red * red + green * green + blue * blue;
+}
+
+constexpr std::array<int, 16> make_cube_of_colour() {
+    std::array<int, 16> table{};
+    for (std::size_t colour = 0; colour < table.size(); ++colour) {
+        int best = cube_first;
+        for (int index = cube_first; index < grey_first + grey_count; ++index)
+            if (distance(fixed_colour(index), pc_shades[colour]) <
+                distance(fixed_colour(best), pc_shades[colour]))
+                best = index;
+        table[colour] = best;
+    }
+    return table;
+}
+constexpr std::array<int, 16> cube_of_colour = make_cube_of_colour();
+// Blue #0000AA is the cube's #0000AF; light cyan #55FFFF its #5FFFFF.
+static_assert(cube_of_colour[1] == 19 && cube_of_colour[11] == 87);
+
+bool monochrome_mode(std::uint8_t mode) {
+    return mode == 2 || mode == 7;
+}
+
+} // namespace
+
+int ansi_hue(PcColour colour) {
+    return ansi_of_hue[static_cast<std::size_t>(static_cast<int>(colour) & 7)];
+}
+
+Rgb pc_rgb(PcColour colour) {
+    return pc_shades[static_cast<std::size_t>(colour) & 15];
+}
+
+int cube_colour(PcColour colour) {
+    return cube_of_colour[static_cast<std::size_t>(colour) & 15];
+}
+
+CellLook look_of_attribute(std::uint8_t attribute, std::uint8_t mode) {
+    CellLook look;
+    if (!monochrome_mode(mode)) {
+        look.colour = true;
+        look.foreground = static_cast<PcColour>(attribute & 0x0F);
+        look.background = static_cast<PcColour>(attribute >> 4);
+        return look;
+    }
+    // The monochrome adapter looks at the colour bits without intensity and blink.
+    const int foreground = attribute & 0x07;
+    const int background = (attribute >> 4) & 0x07;
+    if (foreground == 0 && background == 0) {
+        look.invisible = true;
+    } else if (foreground == 0 && background == 7) {
+        look.reverse = true;
+    } else {
+        look.intense = (attribute & 0x08) != 0;
+        look.underline = foreground == 1 && background == 0;
+    }
+    return look;
+}
+
+CursorLook cursor_look(std::uint16_t shape) {
+    const int first = (shape >> 8) & 0xFF;
+    const int last = shape & 0x1F;
+    if ((first & 0x20) != 0) return CursorLook::hidden;
+    return 3 * (first & 0x1F) >= 2 * (last + 1) ? CursorLook::underline : CursorLook::block;
+}

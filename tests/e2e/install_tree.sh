@@ -1,0 +1,51 @@
+#!/bin/bash
+# What `cmake --install` puts where a package takes it from: the programs, their manual
+# pages, the bash completion for murml and velp, and a copyright file that states the MIT
+# licence and what the recordings are made with. Run as: install_tree.sh BUILD/bin
+set -euo pipefail
+bin=$1
+build=$(cd "$bin/.." && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+DESTDIR=$work cmake --install "$build" --prefix /usr >"$work/install.log" ||
+    fail "cmake --install: $(cat "$work/install.log")"
+root=$work/usr
+for f in bin/murml bin/velp bin/murml-pack share/man/man1/murml.1.gz \
+    share/bash-completion/completions/murml share/bash-completion/completions/velp \
+    share/doc/murmelin/copyright; do
+    [[ -s $root/$f ]] || fail "the install has no $f"
+done
+
+# The installed completion works on the installed programs' names.
+out=$(bash --norc --noprofile -c ". '$root/share/bash-completion/completions/velp'
+    complete -p murml velp; COMP_WORDS=(murml hell); COMP_CWORD=1; _murml; echo \${COMPREPLY[*]}")
+grep -qx "complete -F _murml murml" <<<"$out" && grep -qx "complete -F _murml_velp velp" <<<"$out" &&
+    grep -qx "hello" <<<"$out" || fail "the installed completion: $out"
+
+copyright=$root/share/doc/murmelin/copyright
+# words the copyright file must hold
+must=(
+    "License: MIT"
+    "Copyright: 2026 The Murmelin developers"
+    "Files: data/sample_store.bin"
+    "flite"
+    "voice rms"
+    "License: CMU-flite"
+    "Permission is hereby granted, free of charge, to any person obtaining a copy"
+    "Upstream-Contact: Murmelin developers <"
+)
+for m in "${must[@]}"; do
+    grep -qF -- "$m" "$copyright" || fail "the copyright file lacks '$m'"
+done
+# (flite's own notice says "All Rights Reserved", in capitals.)
+grep -q "All rights reserved" "$copyright" && fail "the copyright file still reserves all rights"
+# Every License paragraph is defined once with its text, as Debian's format wants.
+for l in MIT CMU-flite; do
+    [[ $(grep -A1 -x "License: $l" "$copyright" | grep -c '^ ') -ge 1 ]] ||
+        fail "License: $l has no text"
+done
+grep -qx "Copyright 2026 The Murmelin developers" "$here/../../LICENSE" || fail "LICENSE lacks its copyright line"
+echo "install tree: ok"

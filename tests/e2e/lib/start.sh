@@ -1,0 +1,13 @@
+# The start of an end-to-end script, sourced as its first command:
+#   . "$(dirname "$0")/lib/start.sh"
+# Strict mode; $bin, the programs' folder (the script's first argument); $here, the
+# script's folder; the WAV helpers (and fail); and a fresh working folder $work, made the
+# current one and removed on exit. A script that has more to clean up defines on_exit.
+set -eu
+bin=$1
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib/wav.sh"
+work=$(mktemp -d)
+on_exit() { :; }
+trap 'on_exit || true; rm -rf "$work"' EXIT
+cd "$work"
