@@ -35,11 +35,21 @@ function stored_test() {
     return Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
 }
 
+// The page's copy of `test`: what the browser's storage holds, and what it could not take.
+let test_bytes = null;
+
 function store_test(bytes) {
+    test_bytes = bytes;
     let text = "";
     for (let i = 0; i < bytes.length; i += 0x8000)
         text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
-    localStorage.setItem(storage_key, btoa(text));
+    try {
+        localStorage.setItem(storage_key, btoa(text));
+    } catch (error) {
+        // Nothing is lost while the page stays open: the download still has every byte.
+        log(`The browser's storage did not take test (${bytes.length} bytes: ${error.name}); ` +
+            "download it before you leave the page.");
+    }
     show_test(bytes);
 }
 
@@ -55,8 +65,15 @@ function show_test(bytes) {
     if (download_url) link.href = download_url;
 }
 
+// The storage's copy, which another page of Murmelin may have added to, or the page's own when
+// the storage could not take it.
+function current_test() {
+    const stored = stored_test();
+    return test_bytes && test_bytes.length > stored.length ? test_bytes : stored;
+}
+
 function append_test(bytes) {
-    const before = stored_test();
+    const before = current_test();
     const after = new Uint8Array(before.length + bytes.length);
     after.set(before);
     after.set(bytes, before.length);
@@ -239,7 +256,7 @@ function start_program(program, args, files, options = {}) {
 
 function start_shell() {
     page.exited = null;
-    page.shell = start_program("murml", [], { test: stored_test() }, {
+    page.shell = start_program("murml", [], { test: current_test() }, {
         glyphs: true,
         on_page: (message) => page.screen.show(message),
         on_sound: (message) => {
@@ -263,7 +280,7 @@ function run_command(line) {
     if (tokens.length === 0) return;
     const run = { tokens, sounded: false, status: null };
     page.commands.push(run);
-    const node = start_program("murml", tokens, { test: stored_test() }, {
+    const node = start_program("murml", tokens, { test: current_test() }, {
         on_sound: () => (run.sounded = true),
         on_exit: (status) => {
             run.status = status;
