@@ -19,8 +19,12 @@ page_build=$page_root/build-web
 sh "$page_root/scripts/build-web.sh" --tests || fail "the page did not build"
 
 page_dir=$(mktemp -d)
+# Runs in strict mode too: nothing in it may fail the test that has passed.
 page_cleanup() {
-    [ -n "${page_server:-}" ] && kill "$page_server" 2>/dev/null && wait "$page_server" 2>/dev/null
+    if [ -n "${page_server:-}" ]; then
+        kill "$page_server" 2>/dev/null || true
+        wait "$page_server" 2>/dev/null || true
+    fi
     rm -rf "$page_dir"
 }
 page_outer_exit=$(trap -p EXIT | sed "s/^trap -- '\(.*\)' EXIT$/\1/")
