@@ -32,6 +32,7 @@ struct Sdl {
     decltype(&SDL_CloseAudioDevice) CloseAudioDevice = nullptr;
     decltype(&SDL_PauseAudioDevice) PauseAudioDevice = nullptr;
     decltype(&SDL_GetAudioDeviceStatus) GetAudioDeviceStatus = nullptr;
+    decltype(&SDL_TLSCleanup) TLSCleanup = nullptr; // SDL 2.0.16 on; optional
 };
 Sdl sdl;
 
@@ -53,8 +54,10 @@ bool load_sdl(std::string& error) {
         find(sdl.CloseAudioDevice, "SDL_CloseAudioDevice") &&
         find(sdl.PauseAudioDevice, "SDL_PauseAudioDevice") &&
         find(sdl.GetAudioDeviceStatus, "SDL_GetAudioDeviceStatus") &&
-        find(sdl.OpenAudioDevice, "SDL_OpenAudioDevice"))
+        find(sdl.OpenAudioDevice, "SDL_OpenAudioDevice")) {
+        find(sdl.TLSCleanup, "SDL_TLSCleanup");
         return true;
+    }
     sdl.OpenAudioDevice = nullptr;
     error = "libSDL2-2.0.so.0 lacks the audio functions";
     return false;
@@ -192,6 +195,8 @@ void open_on_this_thread(const std::shared_ptr<Opening>& opening) {
             }
         }
     }
+    // What SDL keeps for this thread (its error text) goes with it.
+    if (sdl.TLSCleanup != nullptr) sdl.TLSCleanup();
     std::unique_lock lock(opening->mutex);
     if (!opening->abandoned) {
         opening->id = id;
@@ -206,6 +211,7 @@ void open_on_this_thread(const std::shared_ptr<Opening>& opening) {
     late_cleanup->lock();
     if (id != 0) sdl.CloseAudioDevice(id);
     sdl.QuitSubSystem(SDL_INIT_AUDIO);
+    if (sdl.TLSCleanup != nullptr) sdl.TLSCleanup();
     late_cleanup->unlock();
 }
 
