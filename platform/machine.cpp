@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "audio_device.h"
 #include "band_limited_steps.h"
 #include "bios_data.h"
@@ -175,13 +177,32 @@ void on_speaker_change(TimerClocks when, int delta) {
     board.sound_made = true;
 }
 
-void report_device(const char* what) {
-    std::fprintf(stderr, "%s: %s\n", board.config.program_name.c_str(), what);
+// Notices about the sound, in one line each. The interactive mode holds them until the
+// terminal has been given back, so that none is written over the page.
+std::vector<std::string> held_notices;
+
+void report_device(const std::string& what) {
+    const std::string line = board.config.program_name + ": " + what + "\n";
+    if (board.config.display) {
+        held_notices.push_back(line);
+    } else {
+        std::fputs(line.c_str(), stderr);
+    }
+}
+
+void say_held_notices() {
+    for (const std::string& line : held_notices) std::fputs(line.c_str(), stderr);
+    held_notices.clear();
 }
 
 bool device_stalled() {
     return host_ns() - last_device_ns.load() >=
            std::chrono::duration_cast<std::chrono::nanoseconds>(device_stall_limit).count();
+}
+
+// The WAV file as a message names it.
+std::string wav_name() {
+    return board.config.wav_path == "-" ? "standard output" : board.config.wav_path;
 }
 
 void report_device_lost() {
@@ -216,7 +237,10 @@ std::unique_ptr<AudioDevice> open_device() {
     std::string error;
     std::unique_ptr<AudioDevice> device = open_sound_device(error);
     if (!device) {
-        report_device(("no sound device (" + error + "); going on without sound").c_str());
+        // Once a run, however often the device is opened again after idling.
+        static bool reported = false;
+        if (!reported) report_device("no sound device (" + error + "); going on without sound");
+        reported = true;
         device = open_silent_device();
     }
     return device;
@@ -414,7 +438,8 @@ MachineConfig config_from_environment(const char* program_name, bool display) {
             config.wav_path = value.substr(4);
         } else {
             std::fprintf(stderr,
-                         "%s: MURML_AUDIO=%s is not device, wav:FILE or none; using device\n",
+                         "%s: MURML_AUDIO=%s is not device, wav:FILE, wav:- or none; using "
+                         "device\n",
                          program_name, audio);
         }
     }
@@ -433,9 +458,14 @@ void pc_power_on(const MachineConfig& config) {
     power_on_board(config, nullptr);
     if (const char* trace = std::getenv("MURML_BENCH_TRACE")) board.trace_path = trace;
     board.first_sound_traced = false;
-    if (config.audio == AudioOut::wav && !board.wav.open(config.wav_path, device_rate_hz)) {
-        std::fprintf(stderr, "%s: cannot write %s: %s; going on without sound\n",
-                     config.program_name.c_str(), config.wav_path.c_str(), std::strerror(errno));
+    if (config.audio == AudioOut::wav) {
+        // Standard output is no place for sound when it is a terminal.
+        const bool to_terminal = config.wav_path == "-" && isatty(STDOUT_FILENO);
+        if (to_terminal || !board.wav.open(config.wav_path, device_rate_hz)) {
+            std::fprintf(stderr, "%s: cannot write %s: %s; going on without sound\n",
+                         config.program_name.c_str(), wav_name().c_str(),
+                         to_terminal ? "it is a terminal" : std::strerror(errno));
+        }
     }
     if (config.audio == AudioOut::device) {
         board.device = open_device();
@@ -447,11 +477,14 @@ void pc_power_on(const MachineConfig& config) {
     } else {
         cli_terminal_attach(config.tokens_from_input);
     }
+    // After the terminal's handlers, which it passes the signal on to.
+    if (board.wav.is_open()) WavWriter::finish_on_ending_signals();
 }
 
-void pc_power_off() {
-    if (!board.powered) return;
+bool pc_power_off() {
+    if (!board.powered) return true;
     board.device_asleep = false;
+    bool written = true;
     if (board.device) {
         // Feed the device until the last sound has been through its buffers, but never wait
         // on a device that has stopped.
@@ -485,11 +518,16 @@ void pc_power_off() {
                                           board.scratch.end());
             }
         }
-        board.wav.close();
+        if (board.wav.is_open() && !board.wav.close()) {
+            report_device("cannot write " + wav_name() + ": " + std::strerror(board.wav.error()));
+            written = false;
+        }
     }
     if (hooks.power_off) hooks.power_off();
     cli_terminal_detach();
+    say_held_notices();
     board.powered = false;
+    return written;
 }
 
 // ---- Processor --------------------------------------------------------------------------------
@@ -521,7 +559,7 @@ void halt() {
     }
     wake_device();
     if (hooks.key_waiting && hooks.key_waiting()) return;
-    wait_for_device(std::chrono::milliseconds(100));  // the device wakes it sooner
+    wait_for_device(std::chrono::milliseconds(100)); // the device wakes it sooner
     drive_from_host_clock();
 }
 
