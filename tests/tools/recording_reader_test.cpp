@@ -22,9 +22,9 @@ ByteSource source_of(const std::vector<std::uint8_t>& bytes, std::size_t chunk =
 }
 
 std::vector<std::uint8_t> sound_of(std::uint16_t bytes) {
-    std::vector<std::uint8_t> record = {static_cast<std::uint8_t>(bytes & 0xFF),
-                                        static_cast<std::uint8_t>(bytes >> 8)};
-    record.resize(2u + bytes, 0x55);
+    std::vector<std::uint8_t> record(2u + bytes, 0x55);
+    record[0] = static_cast<std::uint8_t>(bytes & 0xFF);
+    record[1] = static_cast<std::uint8_t>(bytes >> 8);
     return record;
 }
 
