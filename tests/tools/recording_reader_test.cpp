@@ -76,8 +76,9 @@ TEST(RecordingReader, ADamagedFileGivesTheRecordsStartAndTheReason) {
         {"a first word of 0xFFFF", {0xFF, 0xFF}, Fault::unknown_tag, "an unknown record tag"},
     };
     for (const Case& c : cases) {
-        std::vector<std::uint8_t> file = {0x00, 0x00, 0x05, 0x00};
-        file.insert(file.end(), c.after_one_speed.begin(), c.after_one_speed.end());
+        std::vector<std::uint8_t> file(4 + c.after_one_speed.size()); // speed 5 first
+        file[2] = 0x05;
+        std::copy(c.after_one_speed.begin(), c.after_one_speed.end(), file.begin() + 4);
         RecordingReader reader(source_of(file));
         VelpRecord record;
         ASSERT_EQ(reader.next(record), RecordingReader::Result::record) << c.what;
