@@ -22,9 +22,9 @@ ByteSource source_of(const std::vector<std::uint8_t>& bytes, std::size_t chunk =
 }
 
 std::vector<std::uint8_t> sound_of(std::uint16_t bytes) {
-    std::vector<std::uint8_t> record = {static_cast<std::uint8_t>(bytes & 0xFF),
-                                        static_cast<std::uint8_t>(bytes >> 8)};
-    record.resize(2u + bytes, 0x55);
+    std::vector<std::uint8_t> record(2u + bytes, 0x55);
+    record[0] = static_cast<std::uint8_t>(bytes & 0xFF);
+    record[1] = static_cast<std::uint8_t>(bytes >> 8);
     return record;
 }
 
@@ -76,8 +76,9 @@ TEST(RecordingReader, ADamagedFileGivesTheRecordsStartAndTheReason) {
         {"a first word of 0xFFFF", {0xFF, 0xFF}, Fault::unknown_tag, "an unknown record tag"},
     };
     for (const Case& c : cases) {
-        std::vector<std::uint8_t> file = {0x00, 0x00, 0x05, 0x00};
-        file.insert(file.end(), c.after_one_speed.begin(), c.after_one_speed.end());
+        std::vector<std::uint8_t> file(4 + c.after_one_speed.size()); // speed 5 first
+        file[2] = 0x05;
+        std::copy(c.after_one_speed.begin(), c.after_one_speed.end(), file.begin() + 4);
         RecordingReader reader(source_of(file));
         VelpRecord record;
         ASSERT_EQ(reader.next(record), RecordingReader::Result::record) << c.what;
