@@ -31,6 +31,6 @@ void far_free(void* block) {
 }
 
 void dos_exit(int status) {
-    pc_power_off();
+    if (!pc_power_off() && status == 0) status = 1;
     std::exit(status);
 }

@@ -1,6 +1,7 @@
 // DOS file handles on the host's files.
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,14 +31,26 @@ FileHandle file_open_read(const char* name) {
 FileHandle file_open_append(const char* name) {
     const int fd =
         open(name, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
-    if (fd < 0) return no_file;
+    if (fd < 0) {
+        // A FIFO that nobody reads.
+        if (errno == ENXIO) errno = EINVAL;
+        return no_file;
+    }
     struct stat info {};
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         close(fd);
+        errno = EINVAL;
         return no_file;
     }
     open_files.insert(fd);
     return fd;
+}
+
+FileHandle file_open_held(const char* name) {
+    const FileHandle file = file_open_append(name);
+    if (file == no_file) return no_file;
+    while (flock(file, LOCK_EX) != 0 && errno == EINTR) {}
+    return file;
 }
 
 std::int64_t file_length(FileHandle file) {
@@ -73,22 +86,27 @@ std::int64_t file_read_some(FileHandle file, void* buffer, std::uint32_t bytes) 
 }
 
 bool file_append_whole(FileHandle file, const void* data, std::uint32_t bytes) {
-    struct stat before {};
-    if (fstat(file, &before) != 0) return false;
-    std::uint32_t done = 0;
-    while (done < bytes) {
-        const ssize_t n = write(file, static_cast<const char*>(data) + done, bytes - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            // A part of a record is worse than none: every reader would lose its way.
-            if (done > 0 && ftruncate(file, before.st_size) != 0) {
-                // Nothing more can be done for the file; its reader reports the fault.
-            }
-            return false;
-        }
-        done += static_cast<std::uint32_t>(n);
+    // One write, so that another writer's append falls before or after the whole, never
+    // into it.
+    ssize_t n = 0;
+    do {
+        n = write(file, data, bytes);
+    } while (n < 0 && errno == EINTR);
+    if (n == static_cast<ssize_t>(bytes)) return true;
+    if (n <= 0) {
+        if (n == 0) errno = ENOSPC;
+        return false;
     }
-    return true;
+    // A part of a record is worse than none: every reader would lose its way. The part is
+    // this write's own, from `end` back: it is taken off only while nothing follows it.
+    const off_t end = lseek(file, 0, SEEK_CUR);
+    struct stat info {};
+    if (end >= n && fstat(file, &info) == 0 && info.st_size == end &&
+        ftruncate(file, end - n) != 0) {
+        // Nothing more can be done for the file; its reader reports the fault.
+    }
+    errno = ENOSPC; // what a write that stops short means
+    return false;
 }
 
 void file_close(FileHandle file) {

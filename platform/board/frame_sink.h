@@ -8,6 +8,4 @@ class FrameSink {
     virtual ~FrameSink() = default;
     // Takes `count` mono frames at the device rate, full scale 1.
     virtual void write(const float* frames, std::size_t count) = 0;
-    // No more frames come.
-    virtual void close() {}
 };

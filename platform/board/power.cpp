@@ -6,6 +6,9 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #include "bios_data.h"
 #include "board.h"
@@ -47,15 +50,37 @@ class Capture final : public FrameSink {
 };
 std::unique_ptr<Capture> capture;
 
-void notice(const char* what) {
-    std::fprintf(stderr, "%s: %s\n", config.program_name.c_str(), what);
+// Notices about the sound, in one line each. The interactive mode holds them until the
+// terminal has been given back, so that none is written over the page.
+std::vector<std::string> held_notices;
+
+void notice(const std::string& what) {
+    const std::string line = config.program_name + ": " + what + "\n";
+    if (config.display) {
+        held_notices.push_back(line);
+    } else {
+        std::fputs(line.c_str(), stderr);
+    }
+}
+
+void say_held_notices() {
+    for (const std::string& line : held_notices) std::fputs(line.c_str(), stderr);
+    held_notices.clear();
+}
+
+// The WAV file as a message names it.
+std::string wav_name() {
+    return config.wav_path == "-" ? "standard output" : config.wav_path;
 }
 
 std::unique_ptr<AudioDevice> open_device(FrameSource& source) {
     std::string error;
     std::unique_ptr<AudioDevice> device = open_sound_device(source, error);
     if (!device) {
-        notice(("no sound device (" + error + "); going on without sound").c_str());
+        // Once a run, however often the device is opened again after idling.
+        static bool reported = false;
+        if (!reported) notice("no sound device (" + error + "); going on without sound");
+        reported = true;
         device = open_silent_device(source);
     }
     return device;
@@ -118,7 +143,8 @@ MachineConfig config_from_environment(const char* program_name, bool display) {
             config.wav_path = value.substr(4);
         } else {
             std::fprintf(stderr,
-                         "%s: MURML_AUDIO=%s is not device, wav:FILE or none; using device\n",
+                         "%s: MURML_AUDIO=%s is not device, wav:FILE, wav:- or none; using "
+                         "device\n",
                          program_name, audio);
         }
     }
@@ -136,25 +162,28 @@ MachineConfig config_from_environment(const char* program_name, bool display) {
 void pc_power_on(const MachineConfig& new_config) {
     power_on_board(new_config);
     switch (config.audio) {
-    case AudioOut::wav:
+    case AudioOut::wav: {
         wav = std::make_unique<WavWriter>();
-        if (!wav->open(config.wav_path, device_rate_hz)) {
+        // Standard output is no place for sound when it is a terminal.
+        const bool to_terminal = config.wav_path == "-" && isatty(STDOUT_FILENO);
+        if (to_terminal || !wav->open(config.wav_path, device_rate_hz)) {
             std::fprintf(stderr, "%s: cannot write %s: %s; going on without sound\n",
-                         config.program_name.c_str(), config.wav_path.c_str(),
-                         std::strerror(errno));
+                         config.program_name.c_str(), wav_name().c_str(),
+                         to_terminal ? "it is a terminal" : std::strerror(errno));
             wav.reset();
         }
         virtual_clock = std::make_unique<VirtualClock>(wav.get());
         current_clock = virtual_clock.get();
         break;
+    }
     case AudioOut::none:
         virtual_clock = std::make_unique<VirtualClock>(nullptr);
         current_clock = virtual_clock.get();
         break;
     case AudioOut::device:
         if (const char* trace = std::getenv("MURML_BENCH_TRACE")) trace_path = trace;
-        realtime_clock =
-            std::make_unique<RealTimeClock>(steady_host_clock(), &open_device, &notice);
+        realtime_clock = std::make_unique<RealTimeClock>(steady_host_clock(), &open_device,
+                                                         [](const char* what) { notice(what); });
         current_clock = realtime_clock.get();
         realtime_clock->start();
         break;
@@ -164,15 +193,24 @@ void pc_power_on(const MachineConfig& new_config) {
     } else {
         keyboard_attach(open_cli_terminal(config.tokens_from_input));
     }
+    // After the terminal's handlers, which it passes the signal on to.
+    if (wav) WavWriter::finish_on_ending_signals();
 }
 
-void pc_power_off() {
-    if (!powered) return;
+bool pc_power_off() {
+    if (!powered) return true;
     current_clock->power_off();
     write_trace();
+    bool written = true;
+    if (wav && wav->is_open() && !wav->close()) {
+        notice("cannot write " + wav_name() + ": " + std::strerror(wav->error()));
+        written = false;
+    }
     if (KeySource* terminal = keyboard_source()) terminal->give_back();
     keyboard_attach(nullptr);
+    say_held_notices();
     powered = false;
+    return written;
 }
 
 // ---- Tests --------------------------------------------------------------------------------

@@ -57,5 +57,4 @@ void VirtualClock::power_off() {
         steps.read(scratch_.data(), scratch_.size());
         send(0);
     }
-    if (sink_ != nullptr) sink_->close();
 }

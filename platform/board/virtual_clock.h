@@ -15,7 +15,8 @@ class VirtualClock final : public MachineClock {
 
     void halt(const std::function<bool()>& key_arrived) override;
     void spend(TimerClocks clocks) override;
-    // Sends the rest, up to the machine's last instant and through the steps' latency.
+    // Sends the rest, up to the machine's last instant and through the steps' latency. The
+    // sink stays open: its owner closes it.
     void power_off() override;
 
   private:

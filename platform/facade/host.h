@@ -35,5 +35,8 @@ MachineConfig config_from_environment(const char* program_name, bool display);
 void pc_power_on(const MachineConfig& config);
 
 // Stops the machine: waits until everything sent to the speaker has been heard, gives the
-// terminal back as it was found. dos_exit calls it; so may a program's normal return.
-void pc_power_off();
+// terminal back as it was found, then says the notices held for that moment. False when
+// the sound could not all be written (a WAV file on a full disk), which has been said in
+// one line: the program then ends with status 1. dos_exit calls it; so may a program's
+// normal return.
+bool pc_power_off();

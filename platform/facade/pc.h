@@ -114,8 +114,14 @@ constexpr FileHandle no_file = -1;
 // Opens a file for reading. Only a regular file that may be read opens: a directory, a
 // device, a pipe or a missing file gives no_file, at once.
 FileHandle file_open_read(const char* name);
-// Opens a file for appending, creating it when it is missing.
+// Opens a file for appending, creating it when it is missing. Only a regular file opens;
+// errno tells why another does not (EINVAL: not a regular file).
 FileHandle file_open_append(const char* name);
+// Opens a file as file_open_append does and holds it (a lock, as SHARE gives, that other
+// programs honour when they ask for it too): waits while another program holds it. The
+// hold ends when the handle is closed. Where the file system cannot lock, the file opens
+// all the same, not held.
+FileHandle file_open_held(const char* name);
 // The file's length in bytes, -1 when it cannot be told.
 std::int64_t file_length(FileHandle file);
 // Reads up to `bytes` bytes; returns how many were read, -1 on an error.
@@ -124,8 +130,9 @@ std::int64_t file_read(FileHandle file, void* buffer, std::uint32_t bytes);
 // pipe gives a line or a burst at a time. Returns how many were read, 0 at the end, -1 on an
 // error.
 std::int64_t file_read_some(FileHandle file, void* buffer, std::uint32_t bytes);
-// Appends `bytes` bytes as one whole: when they cannot all be written (a full disk), the
-// file is cut back to its length before, and false is returned.
+// Appends `bytes` bytes as one whole, in one write at the end of the file: when they cannot
+// all be written (a full disk), what was written of them is taken off again (unless another
+// writer has appended behind them meanwhile) and false is returned, errno telling why.
 bool file_append_whole(FileHandle file, const void* data, std::uint32_t bytes);
 void file_close(FileHandle file);
 // Closes every file the program has open (fcloseall).

@@ -1,29 +1,96 @@
 #include "wav_writer.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <bit>
+#include <cerrno>
 #include <cmath>
-#include <vector>
 
 namespace {
 
-void put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    out.push_back(static_cast<std::uint8_t>(v));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
+// Samples gathered before they go to the file in one write: few enough (85 ms) that a word
+// spoken from a pipe's tokens is in the file while murml waits for the next token.
+constexpr std::size_t write_batch_samples = 4'096;
+
+void put16(std::uint8_t*& out, std::uint32_t v) {
+    *out++ = static_cast<std::uint8_t>(v);
+    *out++ = static_cast<std::uint8_t>(v >> 8);
 }
-void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+void put32(std::uint8_t*& out, std::uint32_t v) {
     put16(out, v & 0xFFFF);
     put16(out, v >> 16);
 }
+void put_tag(std::uint8_t*& out, const char (&tag)[5]) {
+    for (int i = 0; i < 4; ++i) *out++ = static_cast<std::uint8_t>(tag[i]);
+}
 
-std::vector<std::uint8_t> header(std::uint32_t rate_hz, std::uint64_t frames) {
-    const auto data_bytes =
-        static_cast<std::uint32_t>(std::min<std::uint64_t>(frames * 2, 0xFFFFFFF0u));
-    std::vector<std::uint8_t> out;
-    for (char c : {'R', 'I', 'F', 'F'}) out.push_back(static_cast<std::uint8_t>(c));
-    put32(out, 36 + data_bytes);
-    for (char c : {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '})
-        out.push_back(static_cast<std::uint8_t>(c));
+// The file an ending signal finishes: its descriptor (-1 for none), where its header lies and
+// its rate. Set while a seekable file is open.
+std::atomic<int> signal_fd{-1};
+std::atomic<std::int64_t> signal_start{0};
+std::atomic<std::uint32_t> signal_rate_hz{0};
+
+constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction previous_actions[std::size(ending_signals)];
+
+// Safe in a signal handler: the header from the file's length as it stands.
+void finish_header_from_length() {
+    const int fd = signal_fd.exchange(-1);
+    if (fd < 0) return;
+    struct stat info {};
+    if (fstat(fd, &info) != 0) return;
+    const std::int64_t start = signal_start.load();
+    const std::int64_t data = info.st_size - start - static_cast<std::int64_t>(wav_header_bytes);
+    const auto header =
+        wav_header(signal_rate_hz.load(), data > 0 ? static_cast<std::uint64_t>(data) : 0, true);
+    if (pwrite(fd, header.data(), header.size(), start) < 0) {
+        // Nothing more can be done on the way out.
+    }
+}
+
+void on_ending_signal(int signal_number, siginfo_t* info, void* context) {
+    const int saved_errno = errno;
+    finish_header_from_length();
+    errno = saved_errno;
+    for (std::size_t i = 0; i < std::size(ending_signals); ++i) {
+        if (ending_signals[i] != signal_number) continue;
+        const struct sigaction& before = previous_actions[i];
+        if ((before.sa_flags & SA_SIGINFO) != 0) {
+            before.sa_sigaction(signal_number, info, context);
+            return;
+        }
+        if (before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN) {
+            before.sa_handler(signal_number);
+            return;
+        }
+    }
+    // The default action, once this handler has returned and the signal is unblocked.
+    signal(signal_number, SIG_DFL);
+    raise(signal_number);
+}
+
+} // namespace
+
+std::array<std::uint8_t, wav_header_bytes> wav_header(std::uint32_t rate_hz,
+                                                      std::uint64_t data_bytes, bool length_known) {
+    std::uint32_t data_size = wav_unknown_size;
+    std::uint32_t riff_size = wav_unknown_size;
+    if (length_known) {
+        data_size = static_cast<std::uint32_t>(
+            std::min<std::uint64_t>(data_bytes & ~std::uint64_t{1}, wav_largest_data_bytes));
+        riff_size = 36 + data_size;
+    }
+    std::array<std::uint8_t, wav_header_bytes> header{};
+    std::uint8_t* out = header.data();
+    put_tag(out, "RIFF");
+    put32(out, riff_size);
+    put_tag(out, "WAVE");
+    put_tag(out, "fmt ");
     put32(out, 16);
     put16(out, 1); // PCM
     put16(out, 1); // mono
@@ -31,46 +98,113 @@ std::vector<std::uint8_t> header(std::uint32_t rate_hz, std::uint64_t frames) {
     put32(out, rate_hz * 2);
     put16(out, 2);
     put16(out, 16);
-    for (char c : {'d', 'a', 't', 'a'}) out.push_back(static_cast<std::uint8_t>(c));
-    put32(out, data_bytes);
-    return out;
+    put_tag(out, "data");
+    put32(out, data_size);
+    return header;
 }
-
-} // namespace
 
 bool WavWriter::open(const std::string& path, std::uint32_t rate_hz) {
     close();
-    file_ = std::fopen(path.c_str(), "wb");
-    if (file_ == nullptr) return false;
+    if (path == "-") {
+        fd_ = STDOUT_FILENO;
+        owns_fd_ = false;
+    } else {
+        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd_ < 0) return false;
+        owns_fd_ = true;
+    }
     rate_hz_ = rate_hz;
-    frames_ = 0;
-    const auto h = header(rate_hz_, 0);
-    std::fwrite(h.data(), 1, h.size(), file_);
+    error_ = 0;
+    samples_.clear();
+    // A header can be gone back to only in a regular file that is not appended to (where
+    // every write lands at the end).
+    struct stat info {};
+    const int flags = fcntl(fd_, F_GETFL);
+    start_ = lseek(fd_, 0, SEEK_CUR);
+    seekable_ = fstat(fd_, &info) == 0 && S_ISREG(info.st_mode) && flags >= 0 &&
+                (flags & O_APPEND) == 0 && start_ >= 0;
+    const auto header = wav_header(rate_hz_, 0, seekable_);
+    write_bytes(header.data(), header.size());
+    if (seekable_) {
+        signal_start = start_;
+        signal_rate_hz = rate_hz_;
+        signal_fd = fd_;
+    }
     return true;
 }
 
 void WavWriter::write(const float* frames, std::size_t count) {
-    if (file_ == nullptr) return;
-    samples_.resize(count);
+    if (fd_ < 0 || error_ != 0) return;
+    const std::size_t first = samples_.size();
+    samples_.resize(first + count);
     for (std::size_t i = 0; i < count; ++i) {
         const float scaled = std::clamp(frames[i], -1.0f, 1.0f) * 32767.0f;
-        samples_[i] = static_cast<std::int16_t>(scaled + (scaled < 0 ? -0.5f : 0.5f));
+        samples_[first + i] = static_cast<std::int16_t>(scaled + (scaled < 0 ? -0.5f : 0.5f));
     }
     if constexpr (std::endian::native != std::endian::little) {
-        for (std::int16_t& sample : samples_) {
-            const auto u = static_cast<std::uint16_t>(sample);
-            sample = static_cast<std::int16_t>(static_cast<std::uint16_t>(u << 8 | u >> 8));
+        for (std::size_t i = first; i < samples_.size(); ++i) {
+            const auto u = static_cast<std::uint16_t>(samples_[i]);
+            samples_[i] = static_cast<std::int16_t>(static_cast<std::uint16_t>(u << 8 | u >> 8));
         }
     }
-    std::fwrite(samples_.data(), sizeof(std::int16_t), count, file_);
-    frames_ += count;
+    if (samples_.size() >= write_batch_samples) flush();
 }
 
-void WavWriter::close() {
-    if (file_ == nullptr) return;
-    const auto h = header(rate_hz_, frames_);
-    std::fseek(file_, 0, SEEK_SET);
-    std::fwrite(h.data(), 1, h.size(), file_);
-    std::fclose(file_);
-    file_ = nullptr;
+bool WavWriter::flush() {
+    write_bytes(samples_.data(), samples_.size() * sizeof(std::int16_t));
+    samples_.clear();
+    return error_ == 0;
+}
+
+void WavWriter::write_bytes(const void* data, std::size_t bytes) {
+    const auto* at = static_cast<const std::uint8_t*>(data);
+    while (bytes > 0 && error_ == 0) {
+        const ssize_t n = ::write(fd_, at, bytes);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error_ = n < 0 ? errno : EIO;
+            return;
+        }
+        at += n;
+        bytes -= static_cast<std::size_t>(n);
+    }
+}
+
+bool WavWriter::close() {
+    if (fd_ < 0) return true;
+    flush();
+    if (seekable_) {
+        signal_fd = -1;
+        if (error_ == 0) {
+            errno = 0;
+            const std::int64_t end = lseek(fd_, 0, SEEK_END);
+            const std::int64_t data = end - start_ - static_cast<std::int64_t>(wav_header_bytes);
+            const auto header =
+                wav_header(rate_hz_, data > 0 ? static_cast<std::uint64_t>(data) : 0, true);
+            if (end < 0 || pwrite(fd_, header.data(), header.size(), start_) !=
+                               static_cast<ssize_t>(header.size()))
+                error_ = errno != 0 ? errno : EIO;
+        }
+    }
+    if (owns_fd_ && ::close(fd_) != 0 && error_ == 0) error_ = errno;
+    fd_ = -1;
+    owns_fd_ = false;
+    return error_ == 0;
+}
+
+void WavWriter::finish_on_ending_signals() {
+    struct sigaction action {};
+    sigemptyset(&action.sa_mask);
+    action.sa_sigaction = on_ending_signal;
+    action.sa_flags = SA_SIGINFO;
+    for (std::size_t i = 0; i < std::size(ending_signals); ++i) {
+        struct sigaction before {};
+        if (sigaction(ending_signals[i], nullptr, &before) != 0) continue;
+        // A signal ignored from the start (nohup) stays ignored; one already ours stays so.
+        if ((before.sa_flags & SA_SIGINFO) == 0 && before.sa_handler == SIG_IGN) continue;
+        if ((before.sa_flags & SA_SIGINFO) != 0 && before.sa_sigaction == on_ending_signal)
+            continue;
+        previous_actions[i] = before;
+        sigaction(ending_signals[i], &action, nullptr);
+    }
 }

@@ -35,17 +35,21 @@ head -c $((size - 1)) recording >truncated
 { word16 0; word16 5; word16 900; printf 'abc'; } >short
 { word16 1; word16 10; word16 2000; head -c 2000 recording; } >too_long
 { word16 0; printf '\001'; } >cut_speed
+{ word16 1; word16 10; word16 40000; } >unknown_tag
 awk 'BEGIN { srand(7); for (i = 0; i < 3000; i++) printf "%c", int(rand() * 256) }' >random
 check_fault() {
-    file=$1 offset=$2
+    file=$1 offset=$2 reason=$3
     if MURML_AUDIO=none "$bin/velp" "$file" 2>err; then fail "$file: status 0"; fi
     [ "$(wc -l <err)" -eq 1 ] || fail "$file: $(cat err)"
-    grep -q "velp: $file: .*byte $offset\$" err || fail "$file: $(cat err)"
+    [ "$(cat err)" = "velp: $file: damaged recording at byte $offset: $reason" ] ||
+        fail "$file: $(cat err)"
 }
-check_fault truncated $((size - 2 - $(word_bytes you)))
-check_fault short 4
-check_fault too_long 4
-check_fault cut_speed 0
+ends_inside="the file ends inside a record"
+check_fault truncated $((size - 2 - $(word_bytes you))) "$ends_inside"
+check_fault short 4 "$ends_inside"
+check_fault too_long 4 "a sound record longer than 1,999 bytes"
+check_fault cut_speed 0 "$ends_inside"
+check_fault unknown_tag 4 "an unknown record tag"
 MURML_AUDIO=none "$bin/velp" random 2>err && fail "random bytes: status 0"
 [ "$(wc -l <err)" -eq 1 ] || fail "random: $(cat err)"
 

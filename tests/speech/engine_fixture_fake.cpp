@@ -10,11 +10,11 @@ void EngineTest::SetUp() {
 
 void EngineTest::TearDown() {
     machine_power_off_for_test();
-    recording_on = 0;
+    recording_reset();
 }
 
 void EngineTest::power_on(CpuClass cpu) {
     machine_power_on_for_test(cpu);
     startup();
-    recording_on = 0;
+    recording_reset();
 }

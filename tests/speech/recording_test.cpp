@@ -1,9 +1,16 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "engine_fixture.h"
@@ -120,6 +127,89 @@ TEST_F(EngineTest, AFullDiskLeavesOnlyWholeRecords) {
     EXPECT_EQ(read_bytes("test").size(), 8u);
     EXPECT_EQ(read_records("test"), (std::vector<Record>{speed_record(3), speed_record(4)}));
     EXPECT_EQ(voice_speed, 6);
+}
+
+TEST_F(EngineTest, RecordsThatCouldNotBeWrittenAreCountedWithTheFirstReason) {
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+        const char* sentence;
+        std::uint32_t lost;
+        int first_errno;
+    };
+    const Case cases[] = {
+        {"test a folder", [] { std::filesystem::create_directory("test"); }, "sp3 hello del1", 3,
+         EISDIR},
+        {"test a FIFO", [] { ASSERT_EQ(mkfifo("test", 0600), 0); }, "sp3 hello", 2, EINVAL},
+        {"a writable file", [] {}, "sp3 hello del1", 0, 0},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        recording_reset();
+        c.prepare();
+        save_sentence(c.sentence);
+        EXPECT_EQ(recording_losses.records, c.lost) << c.what;
+        EXPECT_EQ(recording_losses.first_errno, c.first_errno) << c.what;
+    }
+    recording_reset();
+    EXPECT_EQ(recording_loss_notice(), "");
+    recording_losses = {3, EISDIR};
+    EXPECT_EQ(recording_loss_notice(),
+              "murml: could not save to test: Is a directory; 3 records not saved\n");
+    recording_losses = {1, EINVAL};
+    EXPECT_EQ(recording_loss_notice(),
+              "murml: could not save to test: not a regular file; 1 record not saved\n");
+}
+
+TEST_F(EngineTest, AFullDiskCountsTheRecordsThatDidNotFit) {
+    TempDir dir;
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 4 + 3;
+    setrlimit(RLIMIT_FSIZE, &small);
+    save_sentence("sp4 sp5 hello sp6");
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, SIG_DFL);
+    EXPECT_EQ(read_records("test"), (std::vector<Record>{speed_record(4)}));
+    // sp5 stopped short (taken off again), hello and sp6 did not go in at all.
+    EXPECT_EQ(recording_losses.records, 3u);
+    EXPECT_EQ(recording_losses.first_errno, ENOSPC);
+}
+
+// Another program's save holds the file: this one waits, and its records all come after
+// the other's, none between them.
+TEST_F(EngineTest, ASaveWaitsWhileAnotherProgramHoldsTheFile) {
+    TempDir dir;
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t other = fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        const int fd = open("test", O_WRONLY | O_APPEND | O_CREAT, 0666);
+        if (fd < 0 || flock(fd, LOCK_EX) != 0) _exit(1);
+        if (write(ready[1], "x", 1) != 1) _exit(1);
+        // Its records one by one, slowly, as a save that speaks them.
+        for (const std::uint8_t speed : {std::uint8_t{11}, std::uint8_t{12}, std::uint8_t{13}}) {
+            usleep(100'000);
+            const std::uint8_t record[4] = {0, 0, speed, 0};
+            if (write(fd, record, sizeof record) != 4) _exit(1);
+        }
+        _exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    save_sentence("sp3 sp4");
+    int status = 0;
+    ASSERT_EQ(waitpid(other, &status, 0), other);
+    EXPECT_EQ(status, 0);
+    close(ready[0]);
+    close(ready[1]);
+    EXPECT_EQ(read_records("test"),
+              (std::vector<Record>{speed_record(11), speed_record(12), speed_record(13),
+                                   speed_record(3), speed_record(4)}));
+    EXPECT_EQ(recording_losses.records, 0u);
 }
 
 } // namespace

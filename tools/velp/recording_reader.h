@@ -15,6 +15,8 @@ struct VelpRecord {
 
 // A sound record holds fewer bytes than this; a count at or above it is a damaged file.
 constexpr std::uint32_t sound_record_limit = 2000;
+// A first word from here on is no record at all rather than an overlong sound.
+constexpr std::uint32_t unknown_tag_first = 0x8000;
 
 // Reads up to `bytes` bytes into `buffer` and returns how many came (0 at the end), -1 on a
 // read error.
@@ -26,14 +28,31 @@ class RecordingReader {
 
     enum class Result { record, end, fault };
     // The next record; `fault` for a record cut off, a count out of range or a read error,
-    // at fault_offset().
+    // at fault_offset(), for the reason fault().
     Result next(VelpRecord& record);
     std::uint64_t fault_offset() const { return record_start_; }
 
+    enum class Fault {
+        none,
+        cut_off,        // the file ends inside a record
+        sound_too_long, // a first word of 2,000 to 0x7FFF
+        unknown_tag,    // a first word of 0x8000 or more
+        read_error,
+    };
+    Fault fault() const { return fault_; }
+    // The reason in words, as velp says it.
+    static const char* describe(Fault fault);
+
   private:
     bool read_exactly(std::uint8_t* buffer, std::uint32_t bytes, bool& at_end);
+    Result fail(Fault fault) {
+        fault_ = fault;
+        return Result::fault;
+    }
 
     ByteSource source_;
     std::uint64_t offset_ = 0;
     std::uint64_t record_start_ = 0;
+    Fault fault_ = Fault::none;
+    bool read_failed_ = false;
 };

@@ -52,8 +52,9 @@ bool play_recording(const char* name) {
             return true;
         case RecordingReader::Result::fault:
             file_close(file);
-            std::fprintf(stderr, "velp: %s: damaged recording at byte %llu\n", name,
-                         static_cast<unsigned long long>(reader.fault_offset()));
+            std::fprintf(stderr, "velp: %s: damaged recording at byte %llu: %s\n", name,
+                         static_cast<unsigned long long>(reader.fault_offset()),
+                         RecordingReader::describe(reader.fault()));
             return false;
         }
     }

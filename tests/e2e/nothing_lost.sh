@@ -1,0 +1,169 @@
+# Nothing lost to the faults of the world around: a frozen sound server at start, a signal
+# in the middle of a render, a pipe, a full disk, two saves at once and a save that cannot be
+# written. Each case is told in one line on standard error, or leaves nothing to tell.
+set -u
+bin=$1
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib/tmux.sh"
+. "$here/lib/wav.sh"
+. "$here/lib/pulse.sh"
+data_dir=$here/../../data
+. "$here/lib/records.sh"
+work=$tmux_dir/work
+mkdir -p "$work"
+cd "$work"
+trap 'pulse_stop; umount "$work/small" 2>/dev/null; tmux_cleanup' EXIT
+
+sentence="hello there del5 sp3 who is it"
+MURML_AUDIO=wav:reference.wav "$bin/murml" $sentence || fail "reference render"
+reference_frames=$(wav_frames reference.wav)
+
+# ---- A frozen sound server at start: at most about 2 s, then on without sound. ----------
+pulse_start "$work/pulse" || fail "no sound server"
+kill -STOP "$pulse_pid"
+start=$(date +%s%N)
+MURML_AUDIO=device "$bin/murml" hello 2>stderr || fail "frozen server: status $?"
+elapsed_ms=$((($(date +%s%N) - start) / 1000000))
+pulse_stop
+echo "frozen server: $elapsed_ms ms: $(cat stderr)"
+# 2 s for the device, the word itself, and room for a loaded machine; it was 60 s.
+[ "$elapsed_ms" -lt 8000 ] || fail "frozen server: $elapsed_ms ms to end"
+[ "$(cat stderr)" = "murml: no sound device (the sound server did not answer within 2 s); going on without sound" ] ||
+    fail "frozen server: stderr: $(cat stderr)"
+
+# ---- Ending signals in the middle of a render: the header counts what reached the file. --
+long=$(for _ in $(seq 3000); do printf 'hello there '; done)
+set -m # a background job of a script ignores SIGINT otherwise
+for case in TERM:143 INT:130 HUP:129; do
+    signal=${case%%:*} expected=${case#*:}
+    rm -f cut.wav
+    MURML_AUDIO=wav:cut.wav "$bin/murml" $long 2>stderr &
+    pid=$!
+    for _ in $(seq 200); do
+        [ "$(stat -c %s cut.wav 2>/dev/null || echo 0)" -gt 1000000 ] && break
+        sleep 0.01
+    done
+    kill -"$signal" "$pid"
+    status=0
+    wait "$pid" || status=$?
+    [ "$status" -eq "$expected" ] || fail "SIG$signal: status $status"
+    bytes=$(stat -c %s cut.wav)
+    frames=$(wav_frames cut.wav)
+    echo "SIG$signal: status $status, $bytes bytes, the header says $frames frames"
+    [ "$frames" -gt 0 ] && [ "$frames" -eq $(((bytes - 44) / 2)) ] ||
+        fail "SIG$signal: $frames frames in the header of a $bytes-byte file"
+    [ ! -s stderr ] || fail "SIG$signal: stderr: $(cat stderr)"
+done
+set +m
+
+# ---- Streams: a pipe, a FIFO, standard output to a file; sox reads every sample. ---------
+sox reference.wav -t raw reference.raw
+expected_bytes=$(stat -c %s reference.wav)
+MURML_AUDIO=wav:- "$bin/murml" $sentence | tee piped.wav | sox -t wav - piped.flac 2>/dev/null ||
+    fail "wav:- into sox"
+mkfifo fifo
+sox -t wav fifo fifo.flac 2>/dev/null &
+sox_pid=$!
+MURML_AUDIO=wav:fifo "$bin/murml" $sentence || fail "a FIFO: status"
+wait "$sox_pid" || fail "sox on the FIFO"
+MURML_AUDIO=wav:- "$bin/murml" $sentence >redirected.wav || fail "wav:- to a file"
+for stream in piped.flac fifo.flac redirected.wav; do
+    sox "$stream" -t raw "$stream.raw" 2>/dev/null
+    echo "$stream: sox reads $(wav_frames "$stream") frames of $reference_frames"
+    cmp -s "$stream.raw" reference.raw || fail "$stream: not the samples rendered"
+done
+# Nothing after the last sample of a stream; a seekable standard output gets its sizes.
+[ "$(stat -c %s piped.wav)" -eq "$expected_bytes" ] || fail "the pipe got $(stat -c %s piped.wav) bytes"
+[ "$(od -An -tx1 -j4 -N4 piped.wav | tr -d ' ')" = ffffffff ] || fail "the pipe's RIFF size"
+[ "$(od -An -tx1 -j40 -N4 piped.wav | tr -d ' ')" = ffffffff ] || fail "the pipe's data size"
+cmp -s redirected.wav reference.wav || fail "wav:- to a file is not the file's WAV"
+
+# ---- A WAV that cannot be written: one line naming it and why, status 1. ----------------
+printf '\000\000\005\000' >speed_only
+for program in murml velp; do
+    args=$sentence
+    [ "$program" = velp ] && args=speed_only
+    status=0
+    MURML_AUDIO=wav:/dev/full "$bin/$program" $args 2>stderr || status=$?
+    [ "$status" -eq 1 ] || fail "$program to /dev/full: status $status"
+    [ "$(cat stderr)" = "$program: cannot write /dev/full: No space left on device" ] ||
+        fail "$program to /dev/full: $(cat stderr)"
+done
+mkdir -p small
+if mount -t tmpfs -o size=64k tmpfs small 2>/dev/null; then
+    status=0
+    MURML_AUDIO=wav:small/full.wav "$bin/murml" $sentence 2>stderr || status=$?
+    echo "a full disk: status $status: $(cat stderr)"
+    [ "$status" -eq 1 ] || fail "a full disk: status $status"
+    [ "$(cat stderr)" = "murml: cannot write small/full.wav: No space left on device" ] ||
+        fail "a full disk: $(cat stderr)"
+    umount small
+else
+    echo "nothing_lost: no tmpfs can be mounted here; the full disk's WAV is left out"
+fi
+
+# ---- Two saves at once, in two terminals in one folder: one sentence after the other. ----
+{
+    speed_record 5; sound_record haha; speed_record 4; sound_record haha; speed_record 3
+    sound_record haha; speed_record 1; sound_record haha; speed_record 0; sound_record haha
+    sound_record haha
+} >sentence2
+cat sentence2 sentence2 >two_sentences
+mkdir -p both
+pulse_start "$work/pulse2" || fail "no sound server"
+for pane in first second; do
+    cat >"$work/$pane.sh" <<RUN
+cd "$work/both" && exec env PULSE_SERVER=$PULSE_SERVER HOME=$HOME XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR MURML_AUDIO=device "$bin/murml" 2>"$work/$pane.err"
+RUN
+done
+# Real time, so that each save lasts as long as its sentence is heard.
+tmux_start 80 25 "sh $work/first.sh"
+tmux_run new-session -d -s second -x 80 -y 25 "export LANG=C.UTF-8 LC_ALL=C.UTF-8; sh $work/second.sh; exec sleep 3600"
+tmux_wait_for "Sample the Vocabulary" 20
+for session in e2e second; do
+    for key in c Down; do
+        sleep 1
+        tmux_run send-keys -t "$session" "$key"
+    done
+done
+sleep 1
+tmux_run send-keys -t e2e F10
+tmux_run send-keys -t second F10
+# Both sentences are in when the file has grown to two of them.
+for _ in $(seq 300); do
+    [ "$(stat -c %s both/test 2>/dev/null || echo 0)" -ge "$(stat -c %s two_sentences)" ] && break
+    sleep 0.1
+done
+sleep 1
+cmp -s both/test two_sentences || fail "two saves at once: $(od -An -tx1 -N16 both/test)"
+echo "two saves at once: $(stat -c %s both/test) bytes, one sentence after the other"
+tmux_run kill-session -t second
+tmux_run send-keys -t e2e Escape
+pulse_stop
+
+# ---- A save that could not be written, with no sound device: each told once, at the end,
+# after the screen has been given back. --------------------------------------------------
+mkdir -p unwritable/test
+cat >"$work/unwritable.sh" <<RUN
+cd "$work/unwritable" && env PULSE_SERVER=unix:$work/no-server MURML_AUDIO=device "$bin/murml"
+RUN
+tmux_start 80 25 "sh $work/unwritable.sh"
+tmux_wait_for "Sample the Vocabulary" 20
+tmux_screen | grep -q "murml:" && fail "a notice over the page"
+tmux_press c
+tmux_wait_for " COMPOSE "
+tmux_press Down F10
+sleep 4 # the sentence, and idling long enough for the device to be closed and opened again
+tmux_press Up
+sleep 2
+tmux_screen | grep -q "murml:" && fail "a notice over the page"
+tmux_press Escape
+tmux_wait_for "Sample the Vocabulary"
+tmux_press Escape
+[ "$(tmux_wait_exit 20)" = 0 ] || fail "status"
+screen=$(tmux_screen | tr -d '\n')
+count() { printf '%s' "$screen" | grep -o "$1" | wc -l; }
+[ "$(count "no sound device")" -eq 1 ] || fail "the sound device's notice is not there once"
+[ "$(count "murml: could not save to test: Is a directory; 11 records not saved")" -eq 1 ] ||
+    fail "the lost records are not told once"
+echo "nothing_lost: ok"

@@ -1,0 +1,141 @@
+#include "wav_writer.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::uint32_t le32(const std::uint8_t* at) {
+    return static_cast<std::uint32_t>(at[0] | at[1] << 8 | at[2] << 16) |
+           static_cast<std::uint32_t>(at[3]) << 24;
+}
+
+struct Sizes {
+    std::uint32_t riff = 0;
+    std::uint32_t data = 0;
+    bool operator==(const Sizes&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Sizes& sizes) {
+    return out << "RIFF " << sizes.riff << ", data " << sizes.data;
+}
+Sizes sizes_of(const std::uint8_t* header) {
+    return {le32(header + 4), le32(header + 40)};
+}
+
+std::vector<std::uint8_t> read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string temp_path(const char* name) {
+    return (std::filesystem::temp_directory_path() /
+            (std::string(name) + "." + std::to_string(getpid())))
+        .string();
+}
+
+TEST(WavHeader, SizesStayConsistentUpToTheLargestAndBeyond) {
+    struct Case {
+        std::uint64_t data_bytes;
+        bool length_known;
+        Sizes sizes;
+    };
+    const Case cases[] = {
+        {0, true, {36, 0}},
+        {96'000, true, {96'036, 96'000}},
+        {1'001, true, {1'036, 1'000}}, // a torn last sample is not counted
+        {wav_largest_data_bytes, true, {wav_largest_data_bytes + 36, wav_largest_data_bytes}},
+        {0xFFFFFFFFull, true, {0xFFFFFFFEu, wav_largest_data_bytes}},
+        {5ull << 30, true, {0xFFFFFFFEu, 0xFFFFFFDAu}}, // 5 GiB: clamped, not wrapped
+        {0, false, {0xFFFFFFFFu, 0xFFFFFFFFu}},
+    };
+    for (const Case& c : cases) {
+        const auto header = wav_header(48'000, c.data_bytes, c.length_known);
+        EXPECT_EQ(sizes_of(header.data()), c.sizes) << c.data_bytes;
+        EXPECT_EQ(std::string(header.begin() + 36, header.begin() + 40), "data");
+        EXPECT_EQ(le32(header.data() + 24), 48'000u);
+    }
+}
+
+TEST(WavWriter, ARegularFileGetsItsSizesAtClose) {
+    const std::string path = temp_path("wav_writer_regular");
+    WavWriter wav;
+    ASSERT_TRUE(wav.open(path, 48'000));
+    EXPECT_FALSE(wav.streaming());
+    const std::vector<float> frames(50'000, 0.5f);
+    wav.write(frames.data(), frames.size());
+    EXPECT_TRUE(wav.close());
+    const auto bytes = read_file(path);
+    ASSERT_EQ(bytes.size(), 44u + 100'000u);
+    EXPECT_EQ(sizes_of(bytes.data()), (Sizes{100'036, 100'000}));
+    std::filesystem::remove(path);
+}
+
+TEST(WavWriter, APipeGetsTheStreamingHeaderAndNothingAfterTheLastFrame) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const std::string path = "/dev/fd/" + std::to_string(fds[1]);
+    WavWriter wav;
+    ASSERT_TRUE(wav.open(path, 48'000));
+    close(fds[1]);
+    EXPECT_TRUE(wav.streaming());
+    const std::vector<float> frames(1'000, -0.25f);
+    wav.write(frames.data(), frames.size());
+    EXPECT_TRUE(wav.close());
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t buffer[4096];
+    for (ssize_t n = 0; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    close(fds[0]);
+    ASSERT_EQ(bytes.size(), 44u + 2'000u);
+    EXPECT_EQ(sizes_of(bytes.data()), (Sizes{0xFFFFFFFFu, 0xFFFFFFFFu}));
+}
+
+TEST(WavWriter, AFailedWriteIsToldAtClose) {
+    WavWriter wav;
+    ASSERT_TRUE(wav.open("/dev/full", 48'000));
+    const std::vector<float> frames(1'000, 0.0f);
+    wav.write(frames.data(), frames.size());
+    EXPECT_FALSE(wav.close());
+    EXPECT_EQ(wav.error(), ENOSPC);
+}
+
+// An ending signal in the middle: the process ends by the signal, and the header counts the
+// frames that reached the file.
+TEST(WavWriter, AnEndingSignalFinishesTheHeader) {
+    const std::string path = temp_path("wav_writer_signal");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        WavWriter wav;
+        if (!wav.open(path, 48'000)) _exit(1);
+        WavWriter::finish_on_ending_signals();
+        const std::vector<float> frames(100'000, 0.5f);
+        wav.write(frames.data(), frames.size());
+        raise(SIGTERM);
+        _exit(2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    const auto bytes = read_file(path);
+    ASSERT_GT(bytes.size(), 44u);
+    const auto data = static_cast<std::uint32_t>(bytes.size() - 44);
+    EXPECT_EQ(sizes_of(bytes.data()), (Sizes{data + 36, data}));
+    EXPECT_GT(data, 0u);
+    std::filesystem::remove(path);
+}
+
+} // namespace
