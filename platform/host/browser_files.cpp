@@ -47,6 +47,12 @@ FileHandle file_open_append(const char* name) {
     return open(name, true);
 }
 
+// Each program of the page has its own files; the page joins what they append, one whole
+// record at a time, so there is no other writer to hold the file against.
+FileHandle file_open_held(const char* name) {
+    return file_open_append(name);
+}
+
 std::int64_t file_length(FileHandle file) {
     const auto open_file = open_files.find(file);
     if (open_file == open_files.end()) return -1;

@@ -42,10 +42,11 @@ void pc_power_on(const MachineConfig& new_config) {
     powered = true;
 }
 
-void pc_power_off() {
-    if (!powered) return;
+bool pc_power_off() {
+    if (!powered) return true;
     current_clock->power_off();
     if (KeySource* page = keyboard_source()) page->give_back();
     keyboard_attach(nullptr);
     powered = false;
+    return true; // the page's sound has no file that could fail to be written
 }
