@@ -2,6 +2,8 @@
 // program waits and it has changed; the page's keyboard events come in as PC keys.
 #include <emscripten.h>
 
+#include <deque>
+
 #include "board.h"
 #include "browser.h"
 #include "cp437.h"
@@ -18,14 +20,31 @@ EM_JS(void, browser_show_page,
                                       cursor_row, cursor_column, shape);
       });
 
+// Keys wait in the page's own queue and go into the BIOS buffer as it has room for them, so
+// that keys typed ahead (or faster than the program reads them) are never lost; every look
+// at the keyboard also shows the page.
 class BrowserPage final : public KeySource {
   public:
     explicit BrowserPage(bool interactive) : interactive_(interactive) {}
 
-    void before_wait() override { present(); }
+    void type(std::uint16_t code) {
+        typed_.push_back(code);
+        machine_clock().wake();
+    }
+
+    void pump() override {
+        present();
+        while (!typed_.empty() && keyboard_room() > 0) {
+            keyboard_push(typed_.front());
+            typed_.pop_front();
+        }
+    }
+    void before_wait() override { pump(); }
+    bool input_arrived() override { return !typed_.empty() && keyboard_room() > 0; }
     void give_back() override { present(); }
     void wait_for_input(int timeout_ms) override {
-        present();
+        pump();
+        if (input_arrived()) return;
         browser_clock().wait_until(
             board.now + clocks_from_ms(static_cast<std::uint64_t>(timeout_ms > 0 ? timeout_ms : 1)),
             true);
@@ -46,14 +65,18 @@ class BrowserPage final : public KeySource {
     }
 
     bool interactive_;
+    std::deque<std::uint16_t> typed_;
     PageView shown_;
     bool shown_valid_ = false;
 };
+
+BrowserPage* the_page = nullptr;
 
 } // namespace
 
 KeySource* open_browser_page(bool interactive) {
     static BrowserPage page(interactive);
+    the_page = &page;
     return &page;
 }
 
@@ -68,7 +91,7 @@ EMSCRIPTEN_KEEPALIVE void browser_key(int key, int character, int modifiers) {
     } else if (character > 0) {
         code = pc_char_code(static_cast<char32_t>(character), (held & modifier::alt) != 0);
     }
-    if (code != 0) keyboard_push(code);
+    if (code != 0 && the_page != nullptr) the_page->type(code);
 }
 // The glyph of each of the 256 character codes, for the page's font and its text.
 EMSCRIPTEN_KEEPALIVE const char32_t* browser_glyphs() {

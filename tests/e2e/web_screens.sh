@@ -72,6 +72,17 @@ test("the page's screens", async () => {
         `F10 kept ${kept.length} bytes, the desktop saved ${desktop.length}: ${kept.slice(0, 24)} / ${desktop.slice(0, 24)}`);
     check(await page.evaluate(() => !document.getElementById("download").hidden), "no download of test");
 
+    // Keys typed faster than the program reads them (here all at once, right after the
+    // sentence, while the machine runs with the sound) wait for it: none is lost, though the
+    // BIOS's buffer holds 15.
+    const burst = " who is it who is it who";
+    check(await page.evaluate(() => murmelin.context.state) === "running", "the sound stopped at once");
+    await page.evaluate((text) => {
+        for (const c of text)
+            murmelin.shell.port.postMessage({ type: "key", key: -1, character: c.codePointAt(0), modifiers: 0 });
+    }, burst);
+    await page.wait_for_text(`│ Sentence 4 │ hello there${burst} `);
+
     // Esc leaves Compose, Esc on the menu ends the program with its farewell.
     await page.press("Escape");
     await page.wait_for_text("Sample the Vocabulary");
