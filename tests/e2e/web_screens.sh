@@ -90,6 +90,9 @@ test("the page's screens", async () => {
     await page.wait_for_text("Thank you for listening to Murmelin.");
     await page.page.waitForFunction(() => murmelin.exited !== null, { timeout: 20000 });
     check(await page.evaluate(() => murmelin.exited) === 0, "the exit status");
+    // Enter on the screen starts it again, greeting and all.
+    await page.press("Enter");
+    await page.wait_for_text("Sample the Vocabulary", 20);
     await page.close();
 });
 JS

@@ -244,11 +244,16 @@ function start_program(program, args, files, options = {}) {
             clearTimeout(node.tick);
             page.running.delete(node);
             audio_wanted();
+            // Its last frames have been rendered; the audio's buffers still hold them.
+            setTimeout(() => node.disconnect(), 250);
             if (options.on_exit) options.on_exit(message.status);
             break;
         }
     };
-    if (context === page.context) page.running.add(node);
+    if (context === page.context) {
+        page.running.add(node);
+        audio_wanted();
+    }
     node.onprocessorerror = () => log(`${program} stopped: its processor failed`);
     node.connect(context.destination);
     return node;
@@ -280,12 +285,9 @@ function run_command(line) {
     if (tokens.length === 0) return;
     const run = { tokens, sounded: false, status: null };
     page.commands.push(run);
-    const node = start_program("murml", tokens, { test: current_test() }, {
+    start_program("murml", tokens, { test: current_test() }, {
         on_sound: () => (run.sounded = true),
-        on_exit: (status) => {
-            run.status = status;
-            setTimeout(() => node.disconnect(), 200);
-        },
+        on_exit: (status) => (run.status = status),
     });
 }
 
@@ -295,12 +297,9 @@ async function play_recording(file) {
     await sound_on();
     const run = { file: file.name, sounded: false, status: null };
     page.recordings.push(run);
-    const node = start_program("velp", [file.name], { [file.name]: bytes }, {
+    start_program("velp", [file.name], { [file.name]: bytes }, {
         on_sound: () => (run.sounded = true),
-        on_exit: (status) => {
-            run.status = status;
-            setTimeout(() => node.disconnect(), 200);
-        },
+        on_exit: (status) => (run.status = status),
     });
 }
 
