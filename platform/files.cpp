@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <set>
 
+#include "machine.h"
 #include "pc.h"
 
 namespace {
@@ -72,6 +73,13 @@ std::int64_t file_read(FileHandle file, void* buffer, std::uint32_t bytes) {
 }
 
 std::int64_t file_read_some(FileHandle file, void* buffer, std::uint32_t bytes) {
+    // A wait for the writer is the program's wait for the host, as for a key.
+    pollfd arrived{file, POLLIN, 0};
+    if (poll(&arrived, 1, 0) == 0) {
+        machine_idle_begin();
+        poll(&arrived, 1, -1);
+        machine_idle_end();
+    }
     for (;;) {
         const ssize_t n = read(file, buffer, bytes);
         if (n < 0 && errno == EINTR) continue;

@@ -564,7 +564,11 @@ void halt() {
 }
 
 void machine_idle_begin() {
-    if (machine_virtual_time() || !board.device || board.device_asleep) return;
+    if (machine_virtual_time()) {
+        if (board.wav.is_open()) board.wav.flush();
+        return;
+    }
+    if (!board.device || board.device_asleep) return;
     {
         BoardLock lock;
         // Only when all is quiet: a second since the last sound, and no handler of the

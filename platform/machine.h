@@ -30,7 +30,9 @@ MachineHooks& machine_hooks();
 // Wakes a halt() waiting on the program's thread (a key arrived, the device ran).
 void machine_wake();
 
-// The program waits for a key and nothing sounds: after a second of quiet the sound device
+// The program waits for the host (a key, or input on a pipe). In virtual time, the sound made
+// so far goes out to the WAV file, so that a reader of a pipe hears it now. In real time,
+// when nothing sounds: after a second of quiet the sound device
 // is closed, to cost nothing while the program idles, and the machine follows the host's
 // clock; it opens again as soon as the program waits for anything else or makes a sound.
 void machine_idle_begin();
