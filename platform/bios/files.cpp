@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <set>
 
+#include "machine_clock.h"
 #include "pc.h"
 
 namespace {
@@ -72,8 +73,13 @@ std::int64_t file_read(FileHandle file, void* buffer, std::uint32_t bytes) {
 }
 
 std::int64_t file_read_some(FileHandle file, void* buffer, std::uint32_t bytes) {
+    // A read that has to wait for the writer is the program's wait for the host, as for a key.
+    pollfd arrived{file, POLLIN, 0};
+    const bool waits = file >= 0 && poll(&arrived, 1, 0) == 0;
+    if (waits) machine_clock().idle_begin();
+    ssize_t n = 0;
     for (;;) {
-        const ssize_t n = read(file, buffer, bytes);
+        n = read(file, buffer, bytes);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno == EAGAIN) {
             // A handle left non-blocking by whoever made it: wait for it as for any other.
@@ -81,8 +87,10 @@ std::int64_t file_read_some(FileHandle file, void* buffer, std::uint32_t bytes) 
             poll(&ready, 1, -1);
             continue;
         }
-        return n;
+        break;
     }
+    if (waits) machine_clock().idle_end();
+    return n;
 }
 
 bool file_append_whole(FileHandle file, const void* data, std::uint32_t bytes) {

@@ -8,4 +8,7 @@ class FrameSink {
     virtual ~FrameSink() = default;
     // Takes `count` mono frames at the device rate, full scale 1.
     virtual void write(const float* frames, std::size_t count) = 0;
+    // Hands on what it has gathered: a reader of a pipe or file then has every frame
+    // written. False when it could not.
+    virtual bool flush() { return true; }
 };

@@ -20,7 +20,8 @@ class MachineClock {
     virtual void before_sound() {}
     // Something the program waits for arrived from the host (a key): a halt returns.
     virtual void wake() {}
-    // The program waits for a key and nothing sounds: the clock may rest its device.
+    // The program waits for the host (a key, input on a pipe): the clock may hand on its
+    // output and, when nothing sounds, rest its device.
     virtual void idle_begin() {}
     virtual void idle_end() {}
     // Plays out everything sent to the speaker, then lets go of the output.

@@ -23,6 +23,10 @@ void VirtualClock::spend(TimerClocks clocks) {
     output_frames_until(board.now);
 }
 
+void VirtualClock::idle_begin() {
+    if (sink_ != nullptr) sink_->flush();
+}
+
 void VirtualClock::send(std::size_t skip) {
     if (sink_ != nullptr && skip < scratch_.size())
         sink_->write(scratch_.data() + skip, scratch_.size() - skip);

@@ -15,6 +15,9 @@ class VirtualClock final : public MachineClock {
 
     void halt(const std::function<bool()>& key_arrived) override;
     void spend(TimerClocks clocks) override;
+    // The program waits for the host (a key, input on a pipe): the sound made so far goes
+    // out, so that a reader of a pipe hears it now.
+    void idle_begin() override;
     // Sends the rest, up to the machine's last instant and through the steps' latency. The
     // sink stays open: its owner closes it.
     void power_off() override;

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cerrno>
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,22 +30,6 @@ namespace {
 using namespace terminal_handoff;
 
 // ---- The program's side ----------------------------------------------------------------
-
-// Appends `text` without its padding ("$<5>"), which only putp understands.
-void append_control(ControlString& control, const char* text) {
-    if (text == nullptr) return;
-    for (const char* p = text; *p != '\0'; ++p) {
-        if (p[0] == '$' && p[1] == '<') {
-            const char* end = std::strchr(p, '>');
-            if (end != nullptr) {
-                p = end;
-                continue;
-            }
-        }
-        if (control.length + 1 >= sizeof control.text) return;
-        control.text[control.length++] = *p;
-    }
-}
 
 int exit_row = 0;
 
@@ -139,7 +124,7 @@ bool terminal_take(std::string& problem) {
 
     const bool colour = terminal_video_mode() == video_mode_colour80 && has_colors();
     if (colour) start_color();
-    output.start(colour);
+    output.start(colour, direct_colour_terminal());
     input.start();
     forget_keypad_definitions();
 

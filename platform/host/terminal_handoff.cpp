@@ -9,9 +9,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace terminal_handoff {
 
+// Written, in this order, when the terminal is given back: attributes off, colours back,
+// cursor visible in the terminal's default shape, keypad back in its normal mode.
 ControlString give_back_string;
 ControlString resume_string;
 ControlString exit_positions[2];
@@ -170,6 +173,21 @@ void remove_handlers() {
     for (int signal_number : ending_signals)
         if (!ignored(signal_number)) signal(signal_number, SIG_DFL);
     for (int signal_number : {SIGTSTP, SIGCONT, SIGWINCH}) signal(signal_number, SIG_DFL);
+}
+
+void append_control(ControlString& control, const char* text) {
+    if (text == nullptr) return;
+    for (const char* p = text; *p != '\0'; ++p) {
+        if (p[0] == '$' && p[1] == '<') {
+            const char* end = std::strchr(p, '>');
+            if (end != nullptr) {
+                p = end;
+                continue;
+            }
+        }
+        if (control.length + 1 >= sizeof control.text) return;
+        control.text[control.length++] = *p;
+    }
 }
 
 } // namespace terminal_handoff

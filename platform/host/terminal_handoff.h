@@ -66,6 +66,9 @@ void release_stderr();
 // asked for: the program wants it again when it continues.
 void give_back(bool ending = true);
 
+// Appends `text` to `control` without its padding ("$<5>"), which only putp understands.
+void append_control(ControlString& control, const char* text);
+
 // The handlers of the signals that end, stop, continue and resize the program.
 void install_handlers();
 void remove_handlers();

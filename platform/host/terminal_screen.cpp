@@ -1,12 +1,19 @@
 #include "terminal_screen.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include <curses.h>
 
+#include "terminal_handoff.h"
 #include "text_look.h"
+
+using terminal_handoff::append_control;
+using terminal_handoff::ControlString;
 
 const char* capability(const char* name) {
     char* value = tigetstr(name);
@@ -21,18 +28,71 @@ void emit(const char* text) {
     std::fflush(stdout);
 }
 
+bool direct_colour_terminal() {
+    const char* colour_term = std::getenv("COLORTERM");
+    if (colour_term != nullptr &&
+        (std::strcmp(colour_term, "truecolor") == 0 || std::strcmp(colour_term, "24bit") == 0))
+        return true;
+    return tigetflag("RGB") > 0 || tigetflag("Tc") > 0 || tigetnum("RGB") > 0;
+}
+
 namespace {
+
+void append_utf8(std::string& text, char32_t glyph) {
+    const auto value = static_cast<std::uint32_t>(glyph);
+    if (value < 0x80) {
+        text += static_cast<char>(value);
+    } else if (value < 0x800) {
+        text += static_cast<char>(0xC0 | value >> 6);
+        text += static_cast<char>(0x80 | (value & 0x3F));
+    } else if (value < 0x10000) {
+        text += static_cast<char>(0xE0 | value >> 12);
+        text += static_cast<char>(0x80 | (value >> 6 & 0x3F));
+        text += static_cast<char>(0x80 | (value & 0x3F));
+    } else {
+        text += static_cast<char>(0xF0 | value >> 18);
+        text += static_cast<char>(0x80 | (value >> 12 & 0x3F));
+        text += static_cast<char>(0x80 | (value >> 6 & 0x3F));
+        text += static_cast<char>(0x80 | (value & 0x3F));
+    }
+}
+
+// The SGR sequence that gives a cell its look, from the terminal's defaults: the PC's own
+// shades by their levels (38;2 and 48;2), or the monochrome looks' attributes.
+std::string direct_look(const CellLook& look) {
+    std::string text = "\033[0";
+    if (look.colour) {
+        const Rgb foreground = pc_rgb(look.foreground);
+        const Rgb background = pc_rgb(look.background);
+        char levels[48];
+        std::snprintf(levels, sizeof levels, ";38;2;%d;%d;%d;48;2;%d;%d;%d", foreground.red,
+                      foreground.green, foreground.blue, background.red, background.green,
+                      background.blue);
+        text += levels;
+    } else {
+        if (look.intense) text += ";1";
+        if (look.underline) text += ";4";
+        if (look.reverse) text += ";7";
+    }
+    return text + "m";
+}
 
 class NcursesOutput final : public ScreenOutput {
   public:
-    void start(bool colour) override {
+    void start(bool colour, bool direct) override {
         colour_ = colour;
+        direct_ = colour && direct;
         sixteen_colours_ = colour && COLORS >= 16;
         cube_colours_ = colour && COLORS >= 256;
         cursor_style_ = capability("Ss");
+        address_ = capability("cup");
     }
 
     void put_cell(int row, int column, char32_t glyph, const CellLook& look) override {
+        if (direct_) {
+            put_direct(row, column, look.invisible ? U' ' : glyph, look);
+            return;
+        }
         attr_t attributes = A_NORMAL;
         int pair = 0;
         if (look.colour) {
@@ -65,7 +125,11 @@ class NcursesOutput final : public ScreenOutput {
     }
 
     void show_cursor(CursorLook look, int row, int column) override {
-        if (look == CursorLook::hidden) {
+        if (direct_) {
+            // The library never moves the cursor: it does not know where the cells left it.
+            leaveok(stdscr, TRUE);
+            if (look != CursorLook::hidden) send(tiparm(address_, row, column));
+        } else if (look == CursorLook::hidden) {
             leaveok(stdscr, TRUE);
         } else {
             leaveok(stdscr, FALSE);
@@ -73,23 +137,26 @@ class NcursesOutput final : public ScreenOutput {
         }
         if (cursor_known_ && look == cursor_) return;
         if (look == CursorLook::hidden) {
-            emit(capability("civis"));
+            send(capability("civis"));
         } else if (cursor_style_ != nullptr) {
             // DECSCUSR: 1 a blinking block, 3 a blinking underline, as a PC's cursor blinks.
-            emit(tiparm(cursor_style_, look == CursorLook::block ? 1 : 3));
-            emit(capability("cnorm"));
+            send(tiparm(cursor_style_, look == CursorLook::block ? 1 : 3));
+            send(capability("cnorm"));
         } else if (look == CursorLook::block && capability("cvvis") != nullptr) {
-            emit(capability("cnorm"));
-            emit(capability("cvvis"));
+            send(capability("cnorm"));
+            send(capability("cvvis"));
         } else {
-            emit(capability("cnorm"));
+            send(capability("cnorm"));
         }
         cursor_ = look;
         cursor_known_ = true;
     }
 
     int show_notice(const std::string& text) override {
-        werase(stdscr);
+        if (direct_)
+            blank_direct();
+        else
+            werase(stdscr);
         wattrset(stdscr, A_NORMAL);
         const std::size_t width = COLS > 1 ? static_cast<std::size_t>(COLS) : 1;
         int row = 0;
@@ -104,7 +171,13 @@ class NcursesOutput final : public ScreenOutput {
                     const std::size_t space = text.rfind(' ', end);
                     if (space != std::string::npos && space > start) end = space;
                 }
-                mvwaddnstr(stdscr, row++, 0, text.c_str() + start, static_cast<int>(end - start));
+                if (direct_) {
+                    append_text(tiparm(address_, row++, 0));
+                    pending_.append(text, start, end - start);
+                } else {
+                    mvwaddnstr(stdscr, row++, 0, text.c_str() + start,
+                               static_cast<int>(end - start));
+                }
                 start = end;
                 while (start < line_end && text[start] == ' ') ++start;
             }
@@ -114,20 +187,85 @@ class NcursesOutput final : public ScreenOutput {
     }
 
     void blank() override {
+        if (direct_) {
+            blank_direct();
+            return;
+        }
         werase(stdscr);
         clearok(curscr, TRUE);
     }
 
     void flush() override {
-        wnoutrefresh(stdscr);
-        doupdate();
+        if (!direct_) {
+            wnoutrefresh(stdscr);
+            doupdate();
+            return;
+        }
+        if (pending_.empty()) return;
+        if (look_known_) pending_ += "\033[0m";
+        std::fwrite(pending_.data(), 1, pending_.size(), stdout);
+        std::fflush(stdout);
+        pending_.clear();
+        look_known_ = false;
+        next_row_ = -1;
     }
 
     // After a stop the terminal's cursor is in its normal state again.
     void forget_cursor() override { cursor_known_ = false; }
 
   private:
+    // With direct colour the program writes the screen itself: the cells (only those the
+    // presenter names) placed and coloured by its own control sequences, the notice and the
+    // blanking too, so that the library, which would not know where the cursor went, writes
+    // nothing after the start. It still reads the terminal's description and the keys.
+    void blank_direct() {
+        pending_ += "\033[0m";
+        const char* clear = capability("clear");
+        if (clear != nullptr) {
+            append_text(clear);
+        } else {
+            append_text(tiparm(address_, 0, 0));
+            append_text(capability("ed"));
+        }
+        look_known_ = false;
+        next_row_ = -1;
+    }
+
+    void put_direct(int row, int column, char32_t glyph, const CellLook& look) {
+        if (row != next_row_ || column != next_column_) append_text(tiparm(address_, row, column));
+        if (!look_known_ || look != look_) {
+            pending_ += direct_look(look);
+            look_ = look;
+            look_known_ = true;
+        }
+        append_utf8(pending_, glyph);
+        next_row_ = row;
+        next_column_ = column + 1;
+    }
+
+    void append_text(const char* text) {
+        if (text == nullptr) return;
+        ControlString control;
+        append_control(control, text);
+        pending_.append(control.text, control.length);
+    }
+
+    // A control string now, or with direct colour in order after the cells.
+    void send(const char* text) {
+        if (direct_)
+            append_text(text);
+        else
+            emit(text);
+    }
+
     bool colour_ = false;
+    bool direct_ = false;
+    const char* address_ = nullptr;
+    std::string pending_;
+    CellLook look_{};
+    bool look_known_ = false;
+    int next_row_ = -1;
+    int next_column_ = 0;
     bool sixteen_colours_ = false;
     bool cube_colours_ = false; // the fixed colour cube, which themes leave alone
     const char* cursor_style_ = nullptr;

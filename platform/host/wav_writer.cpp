@@ -13,9 +13,8 @@
 
 namespace {
 
-// Samples gathered before they go to the file in one write: few enough (85 ms) that a word
-// spoken from a pipe's tokens is in the file while murml waits for the next token.
-constexpr std::size_t write_batch_samples = 4'096;
+// Samples gathered before they go to the file in one write.
+constexpr std::size_t write_batch_samples = 32'768;
 
 void put16(std::uint8_t*& out, std::uint32_t v) {
     *out++ = static_cast<std::uint8_t>(v);

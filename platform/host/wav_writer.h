@@ -41,6 +41,9 @@ class WavWriter final : public FrameSink {
     // Writes the frames; after the first write that fails the rest are dropped and error()
     // tells why.
     void write(const float* frames, std::size_t count) override;
+    // Writes what is gathered so far: a reader of the pipe or file then has every frame
+    // written. False when any write failed.
+    bool flush() override;
     // Writes what is buffered and finishes the header. False when any write failed.
     bool close();
     bool is_open() const { return fd_ >= 0; }
@@ -54,7 +57,6 @@ class WavWriter final : public FrameSink {
     static void finish_on_ending_signals();
 
   private:
-    bool flush();
     void write_bytes(const void* data, std::size_t bytes);
 
     int fd_ = -1;

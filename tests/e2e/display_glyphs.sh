@@ -4,6 +4,8 @@ set -u
 bin=$1
 . "$(dirname "$0")/lib/tmux.sh"
 
+glyph_rows() { tmux_screen | head -8; }
+
 # What a PC's screen shows for the codes 0x00-0xFF, 32 to a row, as the probe lays them out.
 expected_glyphs() {
     cat <<'GLYPHS'
@@ -49,6 +51,74 @@ case "$attributes" in
 "$palette"*) ;;
 *) fail "8 colours: $(printf %q "$attributes")" ;;
 esac
+# Direct colour, where the emulator says so (COLORTERM) or the terminal's description has the
+# RGB or Tc flag: the PC's own shades by their levels, whatever the palette or the cube.
+direct="attributes: ${esc}[38;2;0;170;170m${esc}[48;2;0;0;170mA${esc}[38;2;0;0;170m${esc}[48;2;0;170;170mA"
+direct+="${esc}[38;2;85;255;255m${esc}[48;2;0;0;170mA${esc}[48;2;0;170;170mA"
+direct+="${esc}[38;2;0;0;0m${esc}[48;2;170;170;170mA${esc}[38;2;255;255;255m${esc}[48;2;0;0;0mA"
+direct+="${esc}[38;2;0;0;170mA${esc}[38;2;0;0;0mA${esc}[38;2;255;255;85m${esc}[48;2;170;0;0mA"
+direct+="${esc}[38;2;170;170;170m${esc}[48;2;85;85;85mA"
+cat >"$tmux_dir/flags.ti" <<'TERMINFO'
+murml-tc|tmux with Tc,
+	Tc, use=tmux-256color,
+murml-rgb|tmux with RGB,
+	RGB, use=tmux-256color,
+TERMINFO
+tic -x -o "$tmux_dir/terminfo" "$tmux_dir/flags.ti" || fail "tic cannot build the test's descriptions"
+while read -r environment want; do
+    environment=${environment//\~/ }
+    tmux_start 80 25 "$environment $bin/display_probe"
+    tmux_wait_for "keys read: 0"
+    attributes=$(tmux_run capture-pane -p -e -t e2e | sed -n 10p)
+    case "$want" in
+    direct) expected=$direct ;;
+    cube) expected=$cube ;;
+    none) expected="attributes: AA${esc}[1mAA${esc}[0;7m" ;;
+    esac
+    case "$attributes" in
+    "$expected"*) ;;
+    *) fail "$environment: not $want colour: $(printf %q "$attributes")" ;;
+    esac
+    [ "$(glyph_rows)" = "$(expected_glyphs)" ] || fail "$environment: the glyphs differ"
+done <<CASES
+COLORTERM=truecolor direct
+COLORTERM=24bit~TERM=xterm direct
+TERMINFO=$tmux_dir/terminfo~TERM=murml-tc direct
+TERMINFO=$tmux_dir/terminfo~TERM=murml-rgb direct
+COLORTERM=yes cube
+COLORTERM=truecolor~NO_COLOR=1 none
+CASES
+
+# With direct colour the program writes the cells itself, and still only those that changed:
+# a key read rewrites the count and the key's code and nothing else.
+tmux_start 80 25 "COLORTERM=truecolor script -q -f -c '$bin/display_probe' $tmux_dir/direct"
+tmux_wait_for "keys read: 0"
+sleep 0.2
+before=$(stat -c %s "$tmux_dir/direct")
+tmux_type x
+tmux_wait_for "keys read: 1   last: 2D78"
+sleep 0.2
+written=$(tail -c +$((before + 1)) "$tmux_dir/direct" | sed $'s/\e\\[[0-9;?]*[A-Za-z@]//g')
+[ "$written" = "12D78" ] || fail "direct colour rewrote more than the changed cells: $(printf %q "$written")"
+[ "$(tmux_query '#{cursor_x},#{cursor_y},#{cursor_flag}')" = "10,12,1" ] ||
+    fail "direct colour: the cursor is not back at row 13, column 11"
+# The notice on a small terminal, the page whole again on one that fits and on a larger one
+# (nothing left over past the page), and the terminal's colours below the page at the end.
+tmux_resize 60 20
+tmux_wait_for "This one is 60 x 20"
+tmux_screen | grep -qF "keys read" && fail "direct colour: the page shows through the notice"
+tmux_resize 80 25
+tmux_wait_for "keys read: 1"
+[ "$(glyph_rows)" = "$(expected_glyphs)" ] || fail "direct colour: the page is not whole again"
+tmux_resize 100 30
+sleep 0.3
+[ "$(tmux_screen | head -8)" = "$(expected_glyphs)" ] ||
+    fail "direct colour: the page is not whole on a larger terminal"
+tmux_keys q
+tmux_wait_exit >/dev/null
+tmux_run capture-pane -p -e -t e2e | sed -n '2,$p' | grep -q $'\e\\[48;2' &&
+    fail "direct colour: the rows below the page keep a background"
+
 tmux_start 80 25 "$bin/display_probe"
 tmux_wait_for "keys read: 0"
 

@@ -53,7 +53,7 @@ tmux_start() {
     local tries
     for tries in 1 2 3 4 5; do
         tmux_run new-session -d -s e2e -x "$columns" -y "$rows" \
-            "trap : INT QUIT; export LANG=C.UTF-8 LC_ALL=C.UTF-8 MURML_AUDIO=none; $*; echo \$? >$tmux_status; exec sleep 3600" \
+            "trap : INT QUIT; unset COLORTERM; export LANG=C.UTF-8 LC_ALL=C.UTF-8 MURML_AUDIO=none; $*; echo \$? >$tmux_status; exec sleep 3600" \
             2>/dev/null && return 0
         sleep 0.2
     done
