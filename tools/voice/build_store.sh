@@ -29,7 +29,7 @@ trap 'rm -rf "$work"' EXIT
 
 cmake -S "$root" -B "$build" -DMURML_VOICE_BUILDER=ON -DMURML_TESTS=OFF >/dev/null
 cmake --build "$build" --target murml-voice -j4 >/dev/null
-"$build/bin/murml-voice" "${quantiser_args[@]}" "$here/words.csv" "$work/recordings" "$root/data" \
+"$build/bin/murml-voice" "${quantiser_args[@]}" "${builder_args[@]}" "$here/words.csv" "$work/recordings" "$root/data" \
     >"$work/report.txt"
 head -2 "$work/report.txt"
 

@@ -6,3 +6,6 @@ rate=0.92   # flite's duration_stretch; for espeak-ng, words a minute
 # Options to murml-voice on top of murml_quantiser's defaults. None: the vocabulary is made
 # with the defaults, which murml-pack uses too, so that users' sounds match the words.
 quantiser_args=()
+# Options to murml-voice that shape the store but not the quantiser (how the bytes are shared,
+# where a word rests); the word list gives each word's voice, pace, bytes and options.
+builder_args=()
