@@ -48,8 +48,11 @@ for p in "${packages[@]}"; do
 done
 ((${#missing[@]} == 0)) || apt-get install -y "${missing[@]}"
 
-cmake -S "$root" -B "$build" -DMURML_VOICE_BUILDER=ON >/dev/null
-cmake --build "$build" --target murml murml-pack murml-voice -j4 >/dev/null
+# MURML_BENCH_BUILT=1: the programs are built already (benches that run side by side).
+if [[ -z ${MURML_BENCH_BUILT:-} ]]; then
+    cmake -S "$root" -B "$build" -DMURML_VOICE_BUILDER=ON >/dev/null
+    cmake --build "$build" --target murml murml-pack murml-voice -j4 >/dev/null
+fi
 bin=$build/bin
 
 work=${MURML_BENCH_WORK:-$(mktemp -d)}
@@ -257,6 +260,9 @@ score_group() {
     while [[ $1 != -- ]]; do options+=("$1"); shift; done
     shift
     (($#)) || { echo "-"; return; }
+    # The listeners not yet adapted to this channel are adapted side by side.
+    for l in "$@"; do model_for "$kind" "$l" "${options[@]}" >/dev/null & done
+    wait
     for l in "$@"; do
         model=$(model_for "$kind" "$l" "${options[@]}")
         scores+=("$(recognise "$model" "$dir/words" "$work/vocabulary" "$dir/heard_$l.txt")")
