@@ -2,7 +2,7 @@
 """Chooses each word's rendering from candidates, by the choosing listeners alone:
 
   choose_words.py BUILD_DIR WORK_DIR BASE.csv OUT.csv TAG [--builder ARGS] [--voices V:P ...]
-                  [--spellings FILE] [--options OPTS ...] [--parallel N]
+                  [--spellings FILE] [--options OPTS ...] [--joint] [--parallel N]
 
 BASE.csv is a word list (index,name,kind,text[,voice,pace,bytes,options]). Its words get their
 bytes once, from the builder's own sharing of BASE.csv with --builder ARGS, and keep them in
@@ -14,7 +14,8 @@ where their adapted models are kept):
 - --spellings FILE (name,kind,text): the k-th other text of each word that has one, said by
   the base's voice;
 - --options: after the voices and texts are chosen, each set of quantiser options (quoted, as
-  "--dip-db 6") is tried on every word, on top of its chosen rendering.
+  "--dip-db 6") is tried on every word, on top of its chosen rendering; with --joint, every
+  rendering is tried with every set of options, and all are chosen from at once.
 
 A word takes the candidate that most choosing listeners hear right, and keeps its base
 rendering (or the rendering chosen in the first stage) unless another is heard right by more
@@ -126,6 +127,7 @@ def main():
     parser.add_argument("--voices", nargs="*", default=[])
     parser.add_argument("--spellings")
     parser.add_argument("--options", nargs="*", default=[])
+    parser.add_argument("--joint", action="store_true")
     parser.add_argument("--parallel", type=int, default=4)
     args = parser.parse_args()
     args.build = os.path.abspath(args.build)
@@ -143,6 +145,7 @@ def main():
             if len(parts) >= 5 and parts[0].isdigit() and parts[3] == "->":
                 base[int(parts[0])]["bytes"] = parts[4]
     report = []
+    renderings = []
     if args.voices or args.spellings:
         candidates = []
         for spec in args.voices:
@@ -161,11 +164,22 @@ def main():
                         row = dict(row, kind=alternatives[k]["kind"], text=alternatives[k]["text"])
                     rows.append(row)
                 candidates.append(rows)
-        base, lines = choose(args, "renderings", base, candidates)
+        renderings = candidates
+    with_options = lambda rows, opts: [
+        dict(row, options=" ".join(filter(None, [row["options"], opts]))) for row in rows]
+    if args.joint:
+        # Every rendering with every set of options, chosen at once.
+        candidates = [with_options(base, opts) for opts in args.options]
+        for rows in renderings:
+            candidates += [rows] + [with_options(rows, opts) for opts in args.options]
+        base, lines = choose(args, "joint", base, candidates)
+        report += lines
+        renderings, args.options = [], []
+    if renderings:
+        base, lines = choose(args, "renderings", base, renderings)
         report += lines
     if args.options:
-        candidates = [[dict(row, options=" ".join(filter(None, [row["options"], opts])))
-                       for row in base] for opts in args.options]
+        candidates = [with_options(base, opts) for opts in args.options]
         base, lines = choose(args, "options", base, candidates)
         report += lines
     write_list(args.out, base)
