@@ -2,7 +2,8 @@
 """Chooses each word's rendering from candidates, by the choosing listeners alone:
 
   choose_words.py BUILD_DIR WORK_DIR BASE.csv OUT.csv TAG [--builder ARGS] [--voices V:P ...]
-                  [--spellings FILE] [--options OPTS ...] [--joint] [--parallel N]
+                  [--spellings FILE] [--options OPTS ...] [--joint] [--keep-at N]
+                  [--parallel N]
 
 BASE.csv is a word list (index,name,kind,text[,voice,pace,bytes,options]). Its words get their
 bytes once, from the builder's own sharing of BASE.csv with --builder ARGS, and keep them in
@@ -19,7 +20,8 @@ where their adapted models are kept):
 
 A word takes the candidate that most choosing listeners hear right, and keeps its base
 rendering (or the rendering chosen in the first stage) unless another is heard right by more
-of them: a tie never moves a word. OUT.csv is the chosen list; the choice, with each word's
+of them: a tie never moves a word. With --keep-at N, a word that N choosing listeners hear
+right in the base keeps its rendering. OUT.csv is the chosen list; the choice, with each word's
 count, goes to OUT.csv.txt. The reporting listeners take no part."""
 import argparse
 import csv
@@ -106,6 +108,8 @@ def choose(args, stage, base, candidates):
     for w, row in enumerate(base):
         best, best_score = row, scores[0].get(w, 0)
         for k, rows in enumerate(lists[1:], start=1):
+            if best_score >= args.keep_at:
+                break
             if k not in scores or rendering(rows[w]) == rendering(row):
                 continue
             if scores[k].get(w, 0) > best_score:
@@ -128,6 +132,7 @@ def main():
     parser.add_argument("--spellings")
     parser.add_argument("--options", nargs="*", default=[])
     parser.add_argument("--joint", action="store_true")
+    parser.add_argument("--keep-at", type=int, default=1000)
     parser.add_argument("--parallel", type=int, default=4)
     args = parser.parse_args()
     args.build = os.path.abspath(args.build)
@@ -149,7 +154,7 @@ def main():
     if args.voices or args.spellings:
         candidates = []
         for spec in args.voices:
-            voice, pace = spec.split(":")
+            voice, pace = spec.rsplit(":", 1)
             candidates.append([dict(row, voice=voice, pace=pace) for row in base])
         if args.spellings:
             others = {}

@@ -4,7 +4,8 @@
 # A condition is "source" (the fitted words at full quality, before the quantiser), "store"
 # (the vocabulary built into murml, heard as `murml WORD` plays it), or NAME=QUANTISER_OPTIONS
 # (the words of the recipe quantised with those options, e.g. "plain=--method plain_sign",
-# heard as murml plays them from sound files). Default: source, plain sign and store.
+# heard as murml plays them from sound files; murml-voice's own options shape the store alone,
+# and --words FILE builds it from another word list). Default: source, plain sign and store.
 #
 # Each condition is scored by three measures, all on 16 kHz renderings padded with 0.3 s of
 # silence:
@@ -14,7 +15,7 @@
 #   the mean of MURML_BENCH_LISTENERS reporting listeners (3), each adapted on 300 lines of its
 #   own (MURML_BENCH_LINES), with each listener's score in brackets; MURML_BENCH_ADAPT=words
 #   has them said word by word instead, with pauses between the words;
-# - choosing: the same for MURML_BENCH_CHOOSERS listeners (3) adapted on other lines, none of
+# - choosing: the same for MURML_BENCH_CHOOSERS listeners (6) adapted on other lines, none of
 #   them a reporting listener's line. They are the ones that choose_words.sh picks each word's
 #   rendering with, so their score is reported apart and never counts as the store's;
 # - stoi: short-time objective intelligibility against the source.
@@ -42,6 +43,7 @@ flite_voice=$engine
 packages=(flite sox pocketsphinx pocketsphinx-en-us sphinxtrain sphinxbase-utils python3-numpy
     python3-scipy cmake g++ pkg-config librubberband-dev libsoxr-dev libsndfile1-dev)
 [[ $engine == espeak-ng ]] && packages+=(espeak-ng)
+grep -q ',festival:' "$root/tools/voice/$word_list" && packages+=(festival festvox-us-slt-hts festvox-kallpc16k)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
@@ -286,13 +288,13 @@ lost_by_all() {
 }
 
 # The words of the recipe fitted to the layout at full quality: the source.
-recipe_recordings=$(recordings_for "$root/tools/voice/words.csv")
+recipe_recordings=$(recordings_for "$root/tools/voice/$word_list")
 fitted=$recipe_recordings.fitted
 if [[ ! -f $fitted/done ]]; then
     rm -rf "$fitted" "$fitted.store"
     mkdir -p "$fitted" "$fitted.store"
     "$bin/murml-voice" "${quantiser_args[@]}" "${builder_args[@]}" --fitted "$fitted" \
-        "$root/tools/voice/words.csv" "$recipe_recordings" "$fitted.store" >/dev/null
+        "$root/tools/voice/$word_list" "$recipe_recordings" "$fitted.store" >/dev/null
     touch "$fitted/done"
 fi
 
@@ -307,8 +309,8 @@ for condition in "${conditions[@]}"; do
     name=${condition%%=*}
     options=()
     [[ $condition == *=* ]] && read -r -a options <<<"${condition#*=}"
-    words_list=$root/tools/voice/words.csv
-    channel=() builder=()
+    words_list=$root/tools/voice/$word_list
+    channel=() builder=("${builder_args[@]}")
     for ((i = 0; i < ${#options[@]}; i++)); do
         if [[ " $builder_only " == *" ${options[i]} "* ]]; then
             if [[ ${options[i]} == --words ]]; then

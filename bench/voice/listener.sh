@@ -142,7 +142,7 @@ adapt() {
 reporting_listeners=()
 for ((l = 0; l < ${MURML_BENCH_LISTENERS:-3}; l++)); do reporting_listeners+=("$l"); done
 choosing_listeners=()
-for ((l = 0; l < ${MURML_BENCH_CHOOSERS:-3}; l++)); do choosing_listeners+=("c$l"); done
+for ((l = 0; l < ${MURML_BENCH_CHOOSERS:-6}; l++)); do choosing_listeners+=("c$l"); done
 all_listeners=("${reporting_listeners[@]}" "${choosing_listeners[@]}")
 
 lines_of() {  # LISTENER: the stem of the listener's lines in the work directory

@@ -9,7 +9,7 @@ list=$1 out=$2 engine=$3 rate=$4
 mkdir -p "$out"
 tail -n +2 "$list" | while IFS=, read -r index name kind text voice pace _; do
     voice=${voice:-$engine} pace=${pace:-$rate}
-    # espeak-ng cannot take flite's phones; it says the word's own name instead.
-    [[ $voice == espeak-ng && $kind == phones ]] && text=$name
+    # espeak-ng and festival cannot take flite's phones; they say the word's own name instead.
+    [[ ($voice == espeak-ng || $voice == festival:*) && $kind == phones ]] && text=$name
     "$here/say.sh" "$voice" "$pace" "$kind" "$text" "$(printf '%s/%03d.wav' "$out" "$index")"
 done
