@@ -24,6 +24,7 @@ of them: a tie never moves a word. With --keep-at N, a word that N choosing list
 right in the base keeps its rendering. OUT.csv is the chosen list; the choice, with each word's
 count, goes to OUT.csv.txt. The reporting listeners take no part."""
 import argparse
+import concurrent.futures
 import csv
 import hashlib
 import os
@@ -52,30 +53,33 @@ def rendering(row):
 
 
 def run_conditions(args, conditions):
-    """Builds and hears each (name, list path) with the choosing listeners, side by side."""
+    """Builds and hears each (name, list path) with the choosing listeners, side by side. A
+    candidate that cannot be built (a voice that says nothing for a word) is left out."""
     env = dict(os.environ, MURML_BENCH_WORK=args.work, MURML_BENCH_SCORE="choosing",
                MURML_BENCH_BUILT="1", MURML_BENCH_JOBS=str(max(1, 12 // args.parallel)))
-    groups = [conditions[k :: args.parallel] for k in range(args.parallel)]
-    procs = []
-    for group in groups:
-        if not group:
-            continue
-        names = [f"{name}=--words {path} {args.builder}".strip() for name, path in group]
-        procs.append(subprocess.Popen([f"{HERE}/intelligibility.sh", args.build] + names, env=env,
-                                      stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                                      text=True))
-    for proc in procs:
-        out, _ = proc.communicate()
-        sys.stdout.write("".join(l for l in out.splitlines(True) if l.startswith("| ") and
-                                 not l.startswith("| condition")))
-        if proc.returncode != 0:
-            sys.exit("choose_words.py: a bench run failed")
+
+    def run(condition):
+        name, path = condition
+        spec = f"{name}=--words {path} {args.builder}".strip()
+        done = subprocess.run([f"{HERE}/intelligibility.sh", args.build, spec], env=env,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        if done.returncode != 0:
+            return f"{name}: left out, the bench failed: {done.stderr.strip().splitlines()[-1:]}\n"
+        return "".join(l for l in done.stdout.splitlines(True)
+                       if l.startswith("| ") and not l.startswith("| condition"))
+
+    with concurrent.futures.ThreadPoolExecutor(args.parallel) as pool:
+        for out in pool.map(run, conditions):
+            sys.stdout.write(out)
+            sys.stdout.flush()
 
 
 def heard_right(args, name):
     """For each word index, how many choosing listeners heard it right in condition NAME."""
     right = {}
     directory = os.path.join(args.work, "conditions", name)
+    if not os.path.isdir(directory):
+        return right
     for entry in sorted(os.listdir(directory)):
         if not (entry.startswith("heard_c") and entry.endswith(".txt")):
             continue

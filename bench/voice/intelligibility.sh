@@ -245,7 +245,7 @@ model_for() {  # KIND LISTENER OPTIONS...: prints the adapted model's directory
 # recordings_for WORDS.csv: the words of the list as their engines say them, made once.
 recordings_for() {
     local out
-    out=$work/recordings_$(cat "$1" "$root/tools/voice/recipe.sh" | md5sum | cut -c1-12)
+    out=$work/recordings_$(cat "$1" "$root/tools/voice/"{recipe,say,synthesise}.sh | md5sum | cut -c1-12)
     if [[ ! -f $out/done ]]; then
         rm -rf "$out"
         "$root/tools/voice/synthesise.sh" "$1" "$out" "$engine" "$rate"

@@ -42,10 +42,13 @@ version() { dpkg-query -W -f='${Version}' "$1"; }
     if [[ $engine == espeak-ng ]]; then
         echo "engine: espeak-ng $(version espeak-ng), voice en-us, $rate words a minute"
     else
-        echo "engine: flite $(version flite), voice $engine, duration_stretch $rate"
+        echo "engine: flite $(version flite), voice $engine, duration_stretch $rate, where the word list gives no other"
+    fi
+    if grep -q ',festival:' "$here/$word_list"; then
+        echo "festival: $(version festival), $(version festvox-us-slt-hts) (slt HTS), $(version festvox-kallpc16k) (kal)"
     fi
     echo "words: tools/voice/$word_list (the text or phones, voice, pace, bytes and quantiser options of each word)"
-    echo "builder: ${builder_args[*]}"
+    echo "builder: ${builder_args[*]:-the bytes as the word list gives them, each word stretched to its length}"
     echo "trim: leading and trailing frames 40 dB below the loudest, 15 ms kept"
     echo "time stretch: librubberband $(version librubberband-dev), offline, finer engine, formants kept"
     echo "resampler: libsoxr $(version libsoxr-dev), very high quality, to 1193182/128 Hz"

@@ -5,7 +5,7 @@ engine=rms  # one of flite's voices, or espeak-ng
 rate=0.92   # flite's duration_stretch; for espeak-ng, words a minute
 # The word list the store is built from: each word's text or phones, and where it has its own,
 # its voice, pace, bytes and quantiser options (see murml-voice).
-word_list=words.csv
+word_list=renderings.csv
 # Options to murml-voice on top of murml_quantiser's defaults. None: the vocabulary is made
 # with the defaults, which murml-pack uses too, so that users' sounds match the words.
 quantiser_args=()

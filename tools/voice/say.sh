@@ -13,8 +13,8 @@ if [[ $engine == espeak-ng ]]; then
     exec espeak-ng -v en-us -s "$rate" -w "$out" "$text"
 fi
 if [[ $engine == festival:* ]]; then
-    printf '%s\n' "$text" | exec text2wave -eval "(voice_${engine#festival:})" \
-        -eval "(Parameter.set 'Duration_Stretch $rate)" -o "$out"
+    exec text2wave -eval "(voice_${engine#festival:})" \
+        -eval "(Parameter.set 'Duration_Stretch $rate)" -o "$out" <<<"$text"
 fi
 case $kind in
 text) exec flite -voice "$engine" --setf duration_stretch="$rate" -t "$text" -o "$out" ;;

@@ -64,7 +64,8 @@ struct Word {
     std::vector<float> audio; // trimmed recording at the source rate
     double source_rate_hz = 0.0;
     double natural_bytes = 0.0;
-    int given_bytes = 0; // 0: the builder shares the run's bytes
+    std::string voice, pace; // as the list gives them, for the report
+    int given_bytes = 0;     // 0: the builder shares the run's bytes
     std::vector<std::string> options;
     int bytes = 0;
     int speech_samples = 0; // the samples the word itself fills; the rest is a pause
@@ -291,13 +292,13 @@ std::vector<Word> read_words(const std::string& list_path, const std::string& di
         std::istringstream fields(line);
         Word word;
         std::string index;
-        std::string kind, text, voice, pace, bytes, options_text;
+        std::string kind, text, bytes, options_text;
         std::getline(fields, index, ',');
         std::getline(fields, word.name, ',');
         std::getline(fields, kind, ',');
         std::getline(fields, text, ',');
-        std::getline(fields, voice, ',');
-        std::getline(fields, pace, ',');
+        std::getline(fields, word.voice, ',');
+        std::getline(fields, word.pace, ',');
         std::getline(fields, bytes, ',');
         std::getline(fields, options_text, ',');
         word.index = std::stoi(index);
@@ -423,6 +424,8 @@ int main(int argc, char** argv) {
         for (const Word& word : words) {
             std::cout << word.index << ' ' << word.name << ' ' << std::lround(word.natural_bytes)
                       << " -> " << word.bytes;
+            if (!word.voice.empty()) std::cout << ' ' << word.voice;
+            if (!word.pace.empty()) std::cout << " at " << word.pace;
             for (const std::string& option : word.options) std::cout << ' ' << option;
             std::cout << '\n';
         }
