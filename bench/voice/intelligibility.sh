@@ -16,10 +16,12 @@
 #   own (MURML_BENCH_LINES), with each listener's score in brackets; MURML_BENCH_ADAPT=words
 #   has them said word by word instead, with pauses between the words;
 # - choosing: the same for MURML_BENCH_CHOOSERS listeners (6) adapted on other lines, none of
-#   them a reporting listener's line. They are the ones that choose_words.sh picks each word's
-#   rendering with, so their score is reported apart and never counts as the store's;
+#   them a reporting listener's line. They are the ones that choose_words.py picks each word's
+#   rendering with, so their score is reported apart and never counts as the store's
+#   (MURML_BENCH_SCORE=choosing scores with them alone);
 # - stoi: short-time objective intelligibility against the source.
-# Prints one table row per condition; the renderings stay in MURML_BENCH_WORK if set. The
+# Prints one table row per condition, and to stderr the words every reporting listener missed;
+# the renderings and the adapted listeners stay in MURML_BENCH_WORK if set. The
 # default run takes about 25 minutes on 6 cores (MURML_BENCH_JOBS); MURML_BENCH_LISTENERS=1
 # gives a rougher figure in a third of the time.
 set -euo pipefail
@@ -61,7 +63,6 @@ work=${MURML_BENCH_WORK:-$(mktemp -d)}
 mkdir -p "$work"
 echo "working in $work" >&2
 
-# The words as the engine says them, fitted to the layout; the fitted words are the source.
 [[ -d $work/vocabulary ]] || make_vocabulary "$root/tools/voice/words.csv" "$flite_voice" "$work/vocabulary"
 
 # The adaptation lines as the engine says them. Each listener learns from lines of its own
