@@ -350,9 +350,12 @@ int main(int argc, char** argv) {
                 } catch (const std::exception&) {
                     used = 0;
                 }
-                if (used != text.size() || !(parsed >= low && parsed <= high))
-                    throw std::runtime_error(arg + " takes a number from " + std::to_string(low) +
-                                             " to " + std::to_string(high) + ", not " + text);
+                if (used != text.size() || !(parsed >= low && parsed <= high)) {
+                    std::ostringstream message;
+                    message << arg << " takes a number from " << low << " to " << high << ", not "
+                            << text;
+                    throw std::runtime_error(message.str());
+                }
                 return parsed;
             };
             if (arg == "--fitted")
