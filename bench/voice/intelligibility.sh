@@ -52,7 +52,8 @@ for p in "${packages[@]}"; do
 done
 ((${#missing[@]} == 0)) || apt-get install -y "${missing[@]}"
 
-# MURML_BENCH_BUILT=1: the programs are built already (benches that run side by side).
+# MURML_BENCH_BUILT=1: the programs are built already (benches that run side by side). murml
+# embeds data/, so after a rebuild of the store leave it unset for the "store" condition.
 if [[ -z ${MURML_BENCH_BUILT:-} ]]; then
     cmake -S "$root" -B "$build" -DMURML_VOICE_BUILDER=ON >/dev/null
     cmake --build "$build" --target murml murml-pack murml-voice -j4 >/dev/null
