@@ -60,8 +60,8 @@ def run_conditions(args, conditions):
 
     def run(condition):
         name, path = condition
-        spec = f"{name}=--words {path} {args.builder}".strip()
-        done = subprocess.run([f"{HERE}/intelligibility.sh", args.build, spec], env=env,
+        condition_text = f"{name}=--words {path} {args.builder}".strip()
+        done = subprocess.run([f"{HERE}/intelligibility.sh", args.build, condition_text], env=env,
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         if done.returncode != 0:
             return f"{name}: left out, the bench failed: {done.stderr.strip().splitlines()[-1:]}\n"
@@ -157,8 +157,8 @@ def main():
     renderings = []
     if args.voices or args.spellings:
         candidates = []
-        for spec in args.voices:
-            voice, pace = spec.rsplit(":", 1)
+        for voice_pace in args.voices:
+            voice, pace = voice_pace.rsplit(":", 1)
             candidates.append([dict(row, voice=voice, pace=pace) for row in base])
         if args.spellings:
             others = {}
