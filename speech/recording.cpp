@@ -54,15 +54,15 @@ void append_record(const std::uint8_t* record, std::uint32_t bytes) {
 } // namespace
 
 void record_speed(std::int16_t speed) {
-    std::uint8_t record[4];
-    put_word(record, 0);
+    std::uint8_t record[tagged_record_bytes];
+    put_word(record, record_tag_speed);
     put_word(record + 2, static_cast<std::uint16_t>(speed));
     append_record(record, sizeof record);
 }
 
 void record_pause(std::uint16_t pause_ms) {
-    std::uint8_t record[4];
-    put_word(record, 1);
+    std::uint8_t record[tagged_record_bytes];
+    put_word(record, record_tag_pause);
     put_word(record + 2, pause_ms);
     append_record(record, sizeof record);
 }
@@ -75,7 +75,7 @@ void record_sound() {
     std::uint16_t recorded = n;
     if (n == 1) {
         record[3] = (packed_buffer[0] & 0x01) != 0 ? 0xFF : 0x00;
-        recorded = 2;
+        recorded = sound_record_smallest;
     }
     put_word(record, recorded);
     append_record(record, 2u + recorded);

@@ -1,19 +1,13 @@
 // Recording what is spoken: while recording_on is 1 every element the engine speaks is
-// appended to the file "test" as one record. All values are little-endian, no header:
-//
-//   speed  4 bytes   0x0000, the speed number (signed)
-//   pause  4 bytes   0x0001, the pause in milliseconds
-//   sound  2 + n     n (2 and more), then the n packed sample bytes
-//
-// A reader tells the records apart by their first word alone.
+// appended to the file "test" as one record, in the layout of recording_format.h.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-extern std::int16_t recording_on;
+#include "recording_format.h"
 
-constexpr char recording_file_name[] = "test";
+extern std::int16_t recording_on;
 
 // The hooks, called only while recording_on is 1. Each opens the file, appends its record
 // whole (or not at all) and closes it; a file that will not open loses that record only.

@@ -6,11 +6,7 @@
 #include <cstdint>
 
 #include "text_line.h"
-
-constexpr int recorded_words = 105;
-constexpr int sample_store_bytes = 54'310;
-constexpr int packed_buffer_bytes = 2'000;
-constexpr int bit_buffer_samples = 8 * packed_buffer_bytes;
+#include "vocabulary_layout.h"
 
 constexpr std::uint16_t word_oh = 0;
 constexpr std::uint16_t word_am = 30;

@@ -4,18 +4,24 @@
 # A condition is "source" (the fitted words at full quality, before the quantiser), "store"
 # (the vocabulary built into murml, heard as `murml WORD` plays it), or NAME=QUANTISER_OPTIONS
 # (the words of the recipe quantised with those options, e.g. "plain=--method plain_sign",
-# heard as murml plays them from sound files). Default: source, plain sign and store.
+# heard as murml plays them from sound files; murml-voice's own options shape the store alone,
+# and --words FILE builds it from another word list). Default: source, plain sign and store.
 #
 # Each condition is scored by three measures, all on 16 kHz renderings padded with 0.3 s of
 # silence:
 # - plain: pocketsphinx's en-us model restricted to a grammar of the 105 words;
 # - adapted: the same after MAP adaptation on the adaptation lines (ordinary words, none of
 #   them a test word) rendered through the same channel: engine, quantiser, murml's playback;
-#   the mean of MURML_BENCH_LISTENERS listeners (3), each adapted on 300 lines of its own
-#   (MURML_BENCH_LINES), with each listener's score in brackets; MURML_BENCH_ADAPT=words
+#   the mean of MURML_BENCH_LISTENERS reporting listeners (3), each adapted on 300 lines of its
+#   own (MURML_BENCH_LINES), with each listener's score in brackets; MURML_BENCH_ADAPT=words
 #   has them said word by word instead, with pauses between the words;
+# - choosing: the same for MURML_BENCH_CHOOSERS listeners (6) adapted on other lines, none of
+#   them a reporting listener's line. They are the ones that choose_words.py picks each word's
+#   rendering with, so their score is reported apart and never counts as the store's
+#   (MURML_BENCH_SCORE=choosing scores with them alone);
 # - stoi: short-time objective intelligibility against the source.
-# Prints one table row per condition; the renderings stay in MURML_BENCH_WORK if set. The
+# Prints one table row per condition, and to stderr the words every reporting listener missed;
+# the renderings and the adapted listeners stay in MURML_BENCH_WORK if set. The
 # default run takes about 25 minutes on 6 cores (MURML_BENCH_JOBS); MURML_BENCH_LISTENERS=1
 # gives a rougher figure in a third of the time.
 set -euo pipefail
@@ -39,40 +45,36 @@ flite_voice=$engine
 packages=(flite sox pocketsphinx pocketsphinx-en-us sphinxtrain sphinxbase-utils python3-numpy
     python3-scipy cmake g++ pkg-config librubberband-dev libsoxr-dev libsndfile1-dev)
 [[ $engine == espeak-ng ]] && packages+=(espeak-ng)
+grep -q ',festival:' "$root/tools/voice/$word_list" && packages+=(festival festvox-us-slt-hts festvox-kallpc16k)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
 done
 ((${#missing[@]} == 0)) || apt-get install -y "${missing[@]}"
 
-cmake -S "$root" -B "$build" -DMURML_VOICE_BUILDER=ON >/dev/null
-cmake --build "$build" --target murml murml-pack murml-voice -j4 >/dev/null
+# MURML_BENCH_BUILT=1: the programs are built already (benches that run side by side). murml
+# embeds data/, so after a rebuild of the store leave it unset for the "store" condition.
+if [[ -z ${MURML_BENCH_BUILT:-} ]]; then
+    cmake -S "$root" -B "$build" -DMURML_VOICE_BUILDER=ON >/dev/null
+    cmake --build "$build" --target murml murml-pack murml-voice -j4 >/dev/null
+fi
 bin=$build/bin
 
 work=${MURML_BENCH_WORK:-$(mktemp -d)}
 mkdir -p "$work"
 echo "working in $work" >&2
 
-# The words as the engine says them, fitted to the layout; the fitted words are the source.
-if [[ ! -d $work/fitted ]]; then
-    "$root/tools/voice/synthesise.sh" "$root/tools/voice/words.csv" "$work/recordings" "$engine" \
-        "$rate"
-    mkdir -p "$work/fitted" "$work/fitted_store"
-    "$bin/murml-voice" "${quantiser_args[@]}" --fitted "$work/fitted" \
-        "$root/tools/voice/words.csv" "$work/recordings" "$work/fitted_store" >/dev/null
-fi
 [[ -d $work/vocabulary ]] || make_vocabulary "$root/tools/voice/words.csv" "$flite_voice" "$work/vocabulary"
 
 # The adaptation lines as the engine says them. Each listener learns from lines of its own
-# (listener 0 from lines/, listener k from lines_k/), so that a score can be averaged over
-# listeners: one listener's score of a condition scatters by several words.
-listeners=${MURML_BENCH_LISTENERS:-3}
-lines_of() { (($1 == 0)) && echo "$work/lines" || echo "$work/lines_$1"; }
-for ((l = 0; l < listeners; l++)); do
+# (reporting listener 0 from lines/, k from lines_k/, choosing listener k from lines_ck/), so
+# that a score can be averaged over listeners: one listener's score of a condition scatters by
+# several words.
+for l in "${all_listeners[@]}"; do
     lines=$(lines_of "$l")
     [[ -f $lines.txt ]] && continue
     /usr/bin/python3 "$here/adaptation_lines.py" "$root/tools/voice/words.csv" "$cmudict" \
-        "$adaptation_line_count" "$lines.txt.new" "$lines.dict" $((1948 + l))
+        "$adaptation_line_count" "$lines.txt.new" "$lines.dict" "$(seed_of "$l")"
     mkdir -p "$lines"
     k=0
     while read -r line; do
@@ -81,6 +83,7 @@ for ((l = 0; l < listeners; l++)); do
     done <"$lines.txt.new"
     mv "$lines.txt.new" "$lines.txt"
 done
+check_disjoint
 # A work directory of an earlier bench keeps listener 0's dictionary as adapt.dict.
 [[ -f $work/lines.dict ]] || cp "$work/adapt.dict" "$work/lines.dict"
 
@@ -100,7 +103,7 @@ say_word() {  # ID WORD OUT_DIR: one word of a line, alone, without the silence 
 }
 export root engine rate
 export -f say_word
-for ((l = 0; l < listeners; l++)); do
+for l in "${all_listeners[@]}"; do
     lines=$(lines_of "$l")
     [[ $adaptation == lines || -f $lines.words/done ]] && continue
     rm -rf "$lines.words"
@@ -219,65 +222,154 @@ split_store() {
     done
 }
 
-printf '| condition | adapted listener | plain recogniser | STOI |\n|---|---|---|---|\n'
+# The channel a condition's listeners adapt to: KIND (source or packed) and the quantiser
+# options; the words of a store do not change it, so each listener is adapted once per channel
+# and kept in the work directory.
+model_for() {  # KIND LISTENER OPTIONS...: prints the adapted model's directory
+    local kind=$1 l=$2 key lines transcription
+    shift 2
+    key=$(printf '%s\n' "$adaptation" "$kind" "$@" | md5sum | cut -c1-12)
+    local model=$work/models/$key/$l
+    if [[ ! -f $model/done ]]; then
+        rm -rf "$model" "$model.audio"
+        mkdir -p "$model.audio"
+        render_adaptation "$kind" "$model.audio" "$l" "$@"
+        lines=$(lines_of "$l")
+        transcription=$lines.txt
+        [[ $adaptation == words ]] && transcription=$lines.words/transcription.txt
+        adapt "$transcription" "$lines.dict" "$model.audio" "$model"
+        rm -rf "$model.audio"
+        touch "$model/done"
+    fi
+    echo "$model"
+}
+
+# recordings_for WORDS.csv: the words of the list as their engines say them, made once.
+recordings_for() {
+    local out
+    out=$work/recordings_$(cat "$1" "$root/tools/voice/"{recipe,say,synthesise}.sh | md5sum | cut -c1-12)
+    if [[ ! -f $out/done ]]; then
+        rm -rf "$out"
+        "$root/tools/voice/synthesise.sh" "$1" "$out" "$engine" "$rate"
+        touch "$out/done"
+    fi
+    echo "$out"
+}
+
+# score_group DIR KIND OPTIONS... -- LISTENER...: the mean of the listeners' scores of DIR/words
+# and each one's score in brackets; what listener L heard is in DIR/heard_L.txt.
+score_group() {
+    local dir=$1 kind=$2 options=() scores=() l model
+    shift 2
+    while [[ $1 != -- ]]; do options+=("$1"); shift; done
+    shift
+    (($#)) || { echo "-"; return; }
+    # The listeners not yet adapted to this channel are adapted side by side.
+    for l in "$@"; do model_for "$kind" "$l" "${options[@]}" >/dev/null & done
+    wait
+    for l in "$@"; do
+        model=$(model_for "$kind" "$l" "${options[@]}")
+        scores+=("$(recognise "$model" "$dir/words" "$work/vocabulary" "$dir/heard_$l.txt")")
+    done
+    if (($# == 1)); then
+        echo "${scores[0]}"
+    else
+        printf '%s\n' "${scores[@]}" | awk '{ s += $1 } END { printf "%.1f", s / NR }'
+        echo " ($(IFS=,; echo "${scores[*]}" | sed 's/,/, /g'))"
+    fi
+}
+
+# lost_by_all DIR LISTENER...: the words that every one of the listeners missed.
+lost_by_all() {
+    local dir=$1
+    shift
+    for l in "$@"; do cat "$dir/heard_$l.txt"; done |
+        awk -v n=$# '"w" $1 != $2 { lost[$1]++ } END { for (w in lost) if (lost[w] == n) print w }' |
+        sort | while read -r index; do sed -n "$((10#$index + 2))p" "$root/tools/voice/words.csv" | cut -d, -f2; done |
+        paste -sd' '
+}
+
+# The words of the recipe fitted to the layout at full quality: the source.
+recipe_recordings=$(recordings_for "$root/tools/voice/$word_list")
+fitted=$recipe_recordings.fitted
+if [[ ! -f $fitted/done ]]; then
+    rm -rf "$fitted" "$fitted.store"
+    mkdir -p "$fitted" "$fitted.store"
+    "$bin/murml-voice" "${quantiser_args[@]}" "${builder_args[@]}" --fitted "$fitted" \
+        "$root/tools/voice/$word_list" "$recipe_recordings" "$fitted.store" >/dev/null
+    touch "$fitted/done"
+fi
+
+# Options of murml-voice that shape the store but not the channel; --words is the bench's own:
+# the word list (voices, paces, texts, bytes, options per word) to build the condition from.
+builder_only="--words --rest-above --rest-at --short-below --short-ratio"
+scoring=${MURML_BENCH_SCORE:-all}  # "choosing": only the choosing listeners, for choose_words.sh
+
+printf '| condition | reporting listeners | choosing listeners | plain recogniser | STOI |\n'
+printf '|---|---|---|---|---|\n'
 for condition in "${conditions[@]}"; do
     name=${condition%%=*}
     options=()
     [[ $condition == *=* ]] && read -r -a options <<<"${condition#*=}"
+    words_list=$root/tools/voice/$word_list
+    channel=() builder=("${builder_args[@]}")
+    for ((i = 0; i < ${#options[@]}; i++)); do
+        if [[ " $builder_only " == *" ${options[i]} "* ]]; then
+            if [[ ${options[i]} == --words ]]; then
+                words_list=$(realpath "${options[i + 1]}")
+            else
+                builder+=("${options[i]}" "${options[i + 1]}")
+            fi
+            i=$((i + 1))
+        else
+            channel+=("${options[i]}")
+        fi
+    done
     dir=$work/conditions/$name
     rm -rf "$dir"
     mkdir -p "$dir/words"
-    for ((l = 0; l < listeners; l++)); do mkdir -p "$dir/adapt$l"; done
+    kind=packed
     case $name in
     source)
-        ls "$work/fitted"/*.wav | xargs -P "$jobs" -I{} bash -c \
+        kind=source
+        ls "$fitted"/*.wav | xargs -P "$jobs" -I{} bash -c \
             'render_source "$1" "$2/$(basename "$1")"' _ {} "$dir/words"
-        for ((l = 0; l < listeners; l++)); do render_adaptation source "$dir/adapt$l" "$l"; done
         ;;
     store)
+        channel=("${quantiser_args[@]}")
         tail -n +2 "$root/data/word_offsets.csv" | cut -d, -f1,2 | tr , ' ' |
             xargs -P "$jobs" -n 2 bash -c 'render_word "$3" "$1/$(printf %03d "$2").wav"' _ \
                 "$dir/words"
-        for ((l = 0; l < listeners; l++)); do
-            render_adaptation packed "$dir/adapt$l" "$l" "${quantiser_args[@]}"
-        done
         ;;
     *)
         mkdir -p "$dir/store"
-        "$bin/murml-voice" "${options[@]}" "$root/tools/voice/words.csv" "$work/recordings" \
-            "$dir/store" >/dev/null
+        "$bin/murml-voice" "${channel[@]}" "${builder[@]}" "$words_list" \
+            "$(recordings_for "$words_list")" "$dir/store" >"$dir/report.txt"
         split_store "$dir/store" "$dir/sounds"
         ls "$dir/sounds"/*.snd | xargs -P "$jobs" -I{} bash -c \
             'render_sound_file "$1" "$2/$(basename "$1" .snd).wav"' _ {} "$dir/words"
-        for ((l = 0; l < listeners; l++)); do
-            render_adaptation packed "$dir/adapt$l" "$l" "${options[@]}"
-        done
         ;;
     esac
-    plain=$(recognise "$base_model" "$dir/words" "$work/vocabulary" "$dir/plain.txt")
-    scores=()
-    for ((l = 0; l < listeners; l++)); do
-        lines=$(lines_of "$l")
-        transcription=$lines.txt
-        [[ $adaptation == words ]] && transcription=$lines.words/transcription.txt
-        adapt "$transcription" "$lines.dict" "$dir/adapt$l" "$dir/model$l"
-        scores+=("$(recognise "$dir/model$l" "$dir/words" "$work/vocabulary" "$dir/adapted$l.txt")")
-    done
-    if ((listeners == 1)); then
-        adapted=${scores[0]}
-    else
-        adapted=$(printf '%s\n' "${scores[@]}" | awk '{ s += $1 } END { printf "%.1f", s / NR }')
-        adapted="$adapted ($(IFS=,; echo "${scores[*]}" | sed 's/,/, /g'))"
+    choosing=$(score_group "$dir" "$kind" "${channel[@]}" -- "${choosing_listeners[@]}")
+    if [[ $scoring == choosing ]]; then
+        printf '| %s | | %s/105 | | |\n' "$condition" "$choosing"
+        continue
     fi
+    reporting=$(score_group "$dir" "$kind" "${channel[@]}" -- "${reporting_listeners[@]}")
+    plain=$(recognise "$base_model" "$dir/words" "$work/vocabulary" "$dir/plain.txt")
     if [[ $name == source ]]; then
         stoi=1.000
     else
-        [[ -d $work/conditions/source_words ]] || {
-            mkdir -p "$work/conditions/source_words"
-            ls "$work/fitted"/*.wav | xargs -P "$jobs" -I{} bash -c \
-                'render_source "$1" "$2/$(basename "$1")"' _ {} "$work/conditions/source_words"
+        [[ -f $fitted.heard/done ]] || {
+            rm -rf "$fitted.heard"
+            mkdir -p "$fitted.heard"
+            ls "$fitted"/*.wav | xargs -P "$jobs" -I{} bash -c \
+                'render_source "$1" "$2/$(basename "$1")"' _ {} "$fitted.heard"
+            touch "$fitted.heard/done"
         }
-        stoi=$(/usr/bin/python3 "$here/stoi.py" "$work/conditions/source_words" "$dir/words")
+        stoi=$(/usr/bin/python3 "$here/stoi.py" "$fitted.heard" "$dir/words")
     fi
-    printf '| %s | %s/105 | %s/105 | %s |\n' "$condition" "$adapted" "$plain" "$stoi"
+    printf '| %s | %s/105 | %s/105 | %s/105 | %s |\n' "$condition" "$reporting" "$choosing" \
+        "$plain" "$stoi"
+    echo "$condition: lost by every reporting listener: $(lost_by_all "$dir" "${reporting_listeners[@]}")" >&2
 done

@@ -17,7 +17,7 @@ make_vocabulary() {
     local words=$1 voice=$2 out=$3
     mkdir -p "$out"
     : >"$out/words.dict"
-    tail -n +2 "$words" | while IFS=, read -r index name kind text; do
+    tail -n +2 "$words" | while IFS=, read -r index name kind text _; do
         local token
         token=$(printf 'w%03d' "$index")
         local option=-t
@@ -133,4 +133,35 @@ adapt() {
     cp "$current"/* "$out/"
     grep overall "$work/bw.log" | tail -1 | awk '{ print "adaptation: " $3 " frames aligned" }' >&2
     rm -rf "$work"
+}
+
+# Two groups of listeners, each listener adapted on lines of its own: the reporting listeners
+# (0, 1, ...: lines, lines_1, ...) give a condition's score; the choosing listeners (c0, c1,
+# ...: lines_c0, ...) are the ones a store's words may be chosen by. No line of one group is a
+# line of the other, so a choice made by the one is scored honestly by the other.
+reporting_listeners=()
+for ((l = 0; l < ${MURML_BENCH_LISTENERS:-3}; l++)); do reporting_listeners+=("$l"); done
+choosing_listeners=()
+for ((l = 0; l < ${MURML_BENCH_CHOOSERS:-6}; l++)); do choosing_listeners+=("c$l"); done
+all_listeners=("${reporting_listeners[@]}" "${choosing_listeners[@]}")
+
+lines_of() {  # LISTENER: the stem of the listener's lines in the work directory
+    case $1 in
+    0) echo "$work/lines" ;;
+    *) echo "$work/lines_$1" ;;
+    esac
+}
+seed_of() {  # LISTENER: the seed its lines are drawn with
+    case $1 in
+    c*) echo $((2048 + ${1#c})) ;;
+    *) echo $((1948 + $1)) ;;
+    esac
+}
+check_disjoint() {  # fails if a line is shared by a reporting and a choosing listener
+    local l shared
+    shared=$(comm -12 \
+        <(for l in "${reporting_listeners[@]}"; do cat "$(lines_of "$l").txt"; done | sort -u) \
+        <(for l in "${choosing_listeners[@]}"; do cat "$(lines_of "$l").txt"; done | sort -u) |
+        wc -l)
+    ((shared == 0)) || { echo "$shared lines are shared by both groups of listeners" >&2; return 1; }
 }

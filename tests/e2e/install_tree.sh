@@ -32,7 +32,7 @@ must=(
     "Copyright: 2026 The Murmelin developers"
     "Files: data/sample_store.bin"
     "flite"
-    "voice rms"
+    "rms (cmu_us_rms)"
     "License: CMU-flite"
     "Permission is hereby granted, free of charge, to any person obtaining a copy"
     "Upstream-Contact: Murmelin developers <"

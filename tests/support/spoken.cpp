@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "recording.h"
+#include "recording_reader.h"
 #include "vocabulary.h"
 
 std::ostream& operator<<(std::ostream& out, const Record& record) {
@@ -46,39 +47,38 @@ int word_of(const std::vector<std::uint8_t>& bytes) {
 }
 
 std::vector<Record> parse_records(const std::vector<std::uint8_t>& bytes) {
-    std::vector<Record> records;
     std::size_t at = 0;
-    auto word = [&](std::size_t offset) {
-        return static_cast<unsigned>(bytes[offset] | bytes[offset + 1] << 8);
-    };
-    while (at < bytes.size()) {
-        if (at + 2 > bytes.size()) {
-            ADD_FAILURE() << "a record's first word is cut off at byte " << at;
+    RecordingReader reader([&](std::uint8_t* buffer, std::uint32_t wanted) {
+        const std::size_t n = std::min<std::size_t>(wanted, bytes.size() - at);
+        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), n, buffer);
+        at += n;
+        return static_cast<std::int64_t>(n);
+    });
+    std::vector<Record> records;
+    VelpRecord record;
+    for (;;) {
+        switch (reader.next(record)) {
+        case RecordingReader::Result::end:
+            return records;
+        case RecordingReader::Result::fault:
+            ADD_FAILURE() << "damaged recording at byte " << reader.fault_offset() << ": "
+                          << RecordingReader::describe(reader.fault());
+            return records;
+        case RecordingReader::Result::record:
             break;
         }
-        const unsigned first = word(at);
-        if (first <= 1) {
-            if (at + 4 > bytes.size()) {
-                ADD_FAILURE() << "a speed or pause record is cut off at byte " << at;
-                break;
-            }
-            const unsigned value = word(at + 2);
-            records.push_back(first == 0 ? speed_record(static_cast<std::int16_t>(value))
-                                         : pause_record(static_cast<int>(value)));
-            at += 4;
-            continue;
-        }
-        if (at + 2 + first > bytes.size()) {
-            ADD_FAILURE() << "a sound record of " << first << " bytes is cut off at byte " << at;
+        switch (record.kind) {
+        case VelpRecord::speed:
+            records.push_back(speed_record(record.speed_number));
+            break;
+        case VelpRecord::pause:
+            records.push_back(pause_record(record.pause_ms));
+            break;
+        case VelpRecord::sound:
+            records.push_back({Record::sound, word_of(record.samples), record.samples});
             break;
         }
-        std::vector<std::uint8_t> samples(bytes.begin() + static_cast<std::ptrdiff_t>(at + 2),
-                                          bytes.begin() +
-                                              static_cast<std::ptrdiff_t>(at + 2 + first));
-        records.push_back({Record::sound, word_of(samples), samples});
-        at += 2 + first;
     }
-    return records;
 }
 
 std::vector<std::uint8_t> read_bytes(const std::filesystem::path& file) {

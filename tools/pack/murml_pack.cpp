@@ -26,10 +26,12 @@
 #include <unistd.h>
 
 #include "quantiser.h"
+#include "vocabulary_layout.h"
 
 namespace {
 
-constexpr std::size_t max_sound_file_bytes = 1'999; // murml refuses 2,000 and more
+// murml plays a sound file only of fewer bytes than its buffer holds.
+constexpr std::size_t max_sound_file_bytes = packed_buffer_bytes - 1;
 constexpr std::size_t max_samples = max_sound_file_bytes * 8;
 // A peak below this (about -80 dBFS) is taken for silence: it would quantise to noise only.
 constexpr float silence_peak = 1e-4f;

@@ -18,10 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "vocabulary_layout.h"
+
 namespace quantiser {
 
-// The speed-7 sample rate: the timer's input clock 1,193,182 Hz divided by 128.
-constexpr double speaker_rate_hz = 1'193'182.0 / 128.0;
+// The speed-7 sample rate, at which every word and sound file is played.
+constexpr double speaker_rate_hz = regular_speaker_rate_hz;
 
 // The emphasis a speech recogniser puts before its analysis, 1 - a z^-1: the measure of how
 // loud and how like the word the speaker's output is.

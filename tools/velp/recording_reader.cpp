@@ -23,12 +23,12 @@ RecordingReader::Result RecordingReader::next(VelpRecord& record) {
     bool at_end = false;
     const auto cut_off = [this] { return fail(read_failed_ ? Fault::read_error : Fault::cut_off); };
     if (!read_exactly(head, 2, at_end)) return at_end && !read_failed_ ? Result::end : cut_off();
-    const auto first = static_cast<std::uint16_t>(head[0] | head[1] << 8);
-    if (first <= 1) {
-        std::uint8_t value[2];
-        if (!read_exactly(value, 2, at_end)) return cut_off();
-        const auto word = static_cast<std::uint16_t>(value[0] | value[1] << 8);
-        record.kind = first == 0 ? VelpRecord::speed : VelpRecord::pause;
+    const std::uint16_t first = record_word(head);
+    if (first == record_tag_speed || first == record_tag_pause) {
+        std::uint8_t value[tagged_record_bytes - 2];
+        if (!read_exactly(value, sizeof value, at_end)) return cut_off();
+        const std::uint16_t word = record_word(value);
+        record.kind = first == record_tag_speed ? VelpRecord::speed : VelpRecord::pause;
         record.speed_number = static_cast<std::int16_t>(word);
         record.pause_ms = word;
         return Result::record;

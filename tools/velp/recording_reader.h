@@ -6,17 +6,14 @@
 #include <functional>
 #include <vector>
 
+#include "recording_format.h"
+
 struct VelpRecord {
     enum Kind { speed, pause, sound } kind = sound;
     std::int16_t speed_number = 0;
     std::uint16_t pause_ms = 0;
     std::vector<std::uint8_t> samples;
 };
-
-// A sound record holds fewer bytes than this; a count at or above it is a damaged file.
-constexpr std::uint32_t sound_record_limit = 2000;
-// A first word from here on is no record at all rather than an overlong sound.
-constexpr std::uint32_t unknown_tag_first = 0x8000;
 
 // Reads up to `bytes` bytes into `buffer` and returns how many came (0 at the end), -1 on a
 // read error.

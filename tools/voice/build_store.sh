@@ -1,7 +1,8 @@
 #!/bin/bash
 # Rebuilds the recorded vocabulary in data/ from a text-to-speech engine:
 #   tools/voice/build_store.sh [BUILD_DIR]
-# Installs what it needs (Debian packages), synthesises the 105 words with flite, builds
+# Installs what it needs (Debian packages), synthesises the 105 words with flite (and festival,
+# where the word list gives a word one of its voices), builds
 # murml-voice and runs it over them, and records how the store was made in data/voice.txt.
 # The same packages give the same bytes.
 set -euo pipefail
@@ -14,6 +15,7 @@ source "$here/recipe.sh"
 
 packages=(flite cmake g++ pkg-config librubberband-dev libsoxr-dev libsndfile1-dev)
 [[ $engine == espeak-ng ]] && packages+=(espeak-ng)
+grep -q ',festival:' "$here/$word_list" && packages+=(festival festvox-us-slt-hts festvox-kallpc16k)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
@@ -25,11 +27,12 @@ fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-"$here/synthesise.sh" "$here/words.csv" "$work/recordings" "$engine" "$rate"
+"$here/synthesise.sh" "$here/$word_list" "$work/recordings" "$engine" "$rate"
 
 cmake -S "$root" -B "$build" -DMURML_VOICE_BUILDER=ON -DMURML_TESTS=OFF >/dev/null
 cmake --build "$build" --target murml-voice -j4 >/dev/null
-"$build/bin/murml-voice" "${quantiser_args[@]}" "$here/words.csv" "$work/recordings" "$root/data" \
+"$build/bin/murml-voice" "${quantiser_args[@]}" "${builder_args[@]}" "$here/$word_list" \
+    "$work/recordings" "$root/data" \
     >"$work/report.txt"
 head -2 "$work/report.txt"
 
@@ -39,9 +42,13 @@ version() { dpkg-query -W -f='${Version}' "$1"; }
     if [[ $engine == espeak-ng ]]; then
         echo "engine: espeak-ng $(version espeak-ng), voice en-us, $rate words a minute"
     else
-        echo "engine: flite $(version flite), voice $engine, duration_stretch $rate"
+        echo "engine: flite $(version flite), voice $engine, duration_stretch $rate, where the word list gives no other"
     fi
-    echo "words: tools/voice/words.csv (the text or phones each word is spoken from)"
+    if grep -q ',festival:' "$here/$word_list"; then
+        echo "festival: $(version festival), $(version festvox-us-slt-hts) (slt HTS), $(version festvox-kallpc16k) (kal)"
+    fi
+    echo "words: tools/voice/$word_list (the text or phones, voice, pace, bytes and quantiser options of each word)"
+    echo "builder: ${builder_args[*]:-the bytes as the word list gives them, each word stretched to its length}"
     echo "trim: leading and trailing frames 40 dB below the loudest, 15 ms kept"
     echo "time stretch: librubberband $(version librubberband-dev), offline, finer engine, formants kept"
     echo "resampler: libsoxr $(version libsoxr-dev), very high quality, to 1193182/128 Hz"

@@ -1,13 +1,15 @@
 #!/bin/bash
-# Synthesises each word of a word list (index,name,kind,text):
+# Synthesises each word of a word list (index,name,kind,text[,voice,pace,...]):
 #   synthesise.sh WORDS.csv OUT_DIR ENGINE RATE
-# writes OUT_DIR/NNN.wav, each spoken by say.sh.
+# writes OUT_DIR/NNN.wav, each spoken by say.sh with the word's own voice and pace where the
+# list gives them, else with ENGINE and RATE.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 list=$1 out=$2 engine=$3 rate=$4
 mkdir -p "$out"
-tail -n +2 "$list" | while IFS=, read -r index name kind text; do
-    # espeak-ng cannot take flite's phones; it says the word's own name instead.
-    [[ $engine == espeak-ng && $kind == phones ]] && text=$name
-    "$here/say.sh" "$engine" "$rate" "$kind" "$text" "$(printf '%s/%03d.wav' "$out" "$index")"
+tail -n +2 "$list" | while IFS=, read -r index name kind text voice pace _; do
+    voice=${voice:-$engine} pace=${pace:-$rate}
+    # espeak-ng and festival cannot take flite's phones; they say the word's own name instead.
+    [[ ($voice == espeak-ng || $voice == festival:*) && $kind == phones ]] && text=$name
+    "$here/say.sh" "$voice" "$pace" "$kind" "$text" "$(printf '%s/%03d.wav' "$out" "$index")"
 done

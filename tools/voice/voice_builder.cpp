@@ -2,12 +2,20 @@
 //
 //   murml-voice [options] WORDS.csv RECORDINGS_DIR OUT_DIR
 //
-// WORDS.csv lists index,name,kind,text for the 105 words; RECORDINGS_DIR holds NNN.wav for each
-// index (any rate libsndfile reads). Each recording is trimmed of its leading and trailing
-// silence, stretched in time (pitch kept) to the byte length the vocabulary's layout gives it,
-// resampled to the speaker rate, quantised to one bit and packed. OUT_DIR receives
-// sample_store.bin and word_offsets.csv; with --fitted DIR each fitted word is also written as a
-// float WAV at the speaker rate (the full-quality reference of the bench).
+// WORDS.csv lists index,name,kind,text for the 105 words, and may go on with voice,pace,bytes,
+// options: the voice and pace are synthesise.sh's; bytes, if given, is the word's length in the
+// store, and options are quantiser options for this word alone ("--dip-db 6"), on top of the
+// command line's. RECORDINGS_DIR holds NNN.wav for each index (any rate libsndfile reads). Each
+// recording is trimmed of its leading and trailing silence, stretched in time (pitch kept) to
+// the byte length the vocabulary's layout gives it, resampled to the speaker rate, quantised to
+// one bit and packed.
+//
+// Where the layout gives a word more room than it needs, --rest-above R keeps it within R times
+// its natural length and lets the speaker rest for the remainder (--rest-at after, before or
+// both). --short-below B --short-ratio S gives every word shorter than B bytes at its natural
+// pace at least S times its natural length, at the expense of the longer words of its run. OUT_DIR
+// receives sample_store.bin and word_offsets.csv; with --fitted DIR each fitted word is also
+// written as a float WAV at the speaker rate (the full-quality reference of the bench).
 //
 // The same inputs give the same bytes: every step is single-threaded and free of randomness.
 #include <algorithm>
@@ -56,14 +64,24 @@ struct Word {
     std::vector<float> audio; // trimmed recording at the source rate
     double source_rate_hz = 0.0;
     double natural_bytes = 0.0;
+    std::string voice, pace; // as the list gives them, for the report
+    int given_bytes = 0;     // 0: the builder shares the run's bytes
+    std::vector<std::string> options;
     int bytes = 0;
+    int speech_samples = 0; // the samples the word itself fills; the rest is a pause
 };
+
+enum class RestAt { after, before, both };
 
 struct Options {
     quantiser::Settings settings = quantiser::default_settings();
     double trim_db = 40.0;   // silence: frames this far below the word's loudest frame
     double margin_ms = 15.0; // kept beyond the first and last loud frame
     double fade_ms = 4.0;
+    double rest_above = 0.0; // 0: every word is stretched to its whole slot
+    RestAt rest_at = RestAt::after;
+    double short_below = 0.0;
+    double short_ratio = 1.0;
     std::string fitted_dir;
 };
 
@@ -129,11 +147,19 @@ std::vector<float> trim_silence(const std::vector<float>& audio, double rate_hz,
 }
 
 // Shares `total` bytes among words[first..last] in proportion to their natural lengths, each
-// strictly between the shortest and the longest word's length, rounding by largest remainder.
-void share_bytes(std::vector<Word>& words, int first, int last, int total) {
+// strictly between the shortest and the longest word's length, a short word at least its share
+// of --short-ratio, a word with bytes of its own exactly those, rounding by largest remainder.
+void share_bytes(std::vector<Word>& words, int first, int last, int total, const Options& options) {
     std::vector<double> want(static_cast<std::size_t>(last - first + 1));
     std::vector<bool> clamped(want.size(), false);
-    for (int pass = 0; pass < 20; ++pass) {
+    for (std::size_t k = 0; k < want.size(); ++k) {
+        const Word& word = words[static_cast<std::size_t>(first) + k];
+        if (word.given_bytes > 0) {
+            want[k] = word.given_bytes;
+            clamped[k] = true;
+        }
+    }
+    for (int pass = 0; pass < 200; ++pass) {
         double free_natural = 0.0, fixed_sum = 0.0;
         for (std::size_t k = 0; k < want.size(); ++k) {
             if (clamped[k])
@@ -141,13 +167,17 @@ void share_bytes(std::vector<Word>& words, int first, int last, int total) {
             else
                 free_natural += words[static_cast<std::size_t>(first) + k].natural_bytes;
         }
+        if (free_natural == 0.0) break;
         const double scale = (total - fixed_sum) / free_natural;
         bool changed = false;
         for (std::size_t k = 0; k < want.size(); ++k) {
             if (clamped[k]) continue;
-            want[k] = words[static_cast<std::size_t>(first) + k].natural_bytes * scale;
-            if (want[k] < shortest_bytes + 1 || want[k] > longest_bytes - 1) {
-                want[k] = std::clamp(want[k], shortest_bytes + 1.0, longest_bytes - 1.0);
+            const double natural = words[static_cast<std::size_t>(first) + k].natural_bytes;
+            want[k] = natural * scale;
+            double low = shortest_bytes + 1.0;
+            if (natural < options.short_below) low = std::max(low, natural * options.short_ratio);
+            if (want[k] < low || want[k] > longest_bytes - 1) {
+                want[k] = std::clamp(want[k], low, longest_bytes - 1.0);
                 clamped[k] = true;
                 changed = true;
             }
@@ -169,12 +199,16 @@ void share_bytes(std::vector<Word>& words, int first, int last, int total) {
     if (sum != total) throw std::runtime_error("the words do not fit the layout");
 }
 
-void fit_layout(std::vector<Word>& words) {
+void fit_layout(std::vector<Word>& words, const Options& options) {
     int next_free = 0, next_start = 0;
     for (const FixedWord& fixed : fixed_words) {
         if (fixed.index > next_free)
-            share_bytes(words, next_free, fixed.index - 1, fixed.start - next_start);
-        words[static_cast<std::size_t>(fixed.index)].bytes = fixed.end - fixed.start + 1;
+            share_bytes(words, next_free, fixed.index - 1, fixed.start - next_start, options);
+        Word& word = words[static_cast<std::size_t>(fixed.index)];
+        word.bytes = fixed.end - fixed.start + 1;
+        if (word.given_bytes > 0 && word.given_bytes != word.bytes)
+            throw std::runtime_error("the layout fixes " + word.name + " at " +
+                                     std::to_string(word.bytes) + " bytes");
         next_free = fixed.index + 1;
         next_start = fixed.end + 1;
     }
@@ -203,9 +237,14 @@ std::vector<float> stretch(const std::vector<float>& audio, double rate_hz, doub
     return out;
 }
 
-// The word at the speaker rate, exactly `samples` long, peak 1, with short fades at both ends.
+// The word at the speaker rate, exactly `samples` long, peak 1, with short fades at both ends of
+// the speech; with --rest-above, a pause fills what the word does not.
 std::vector<float> fit_word(const Word& word, std::size_t samples, const Options& options) {
     const double natural = static_cast<double>(word.audio.size()) / word.source_rate_hz;
+    const std::size_t slot = samples;
+    if (options.rest_above > 0.0)
+        samples = std::min(slot, static_cast<std::size_t>(std::lround(natural * options.rest_above *
+                                                                      quantiser::speaker_rate_hz)));
     const double target = static_cast<double>(samples) / quantiser::speaker_rate_hz;
     const std::vector<float> stretched = stretch(word.audio, word.source_rate_hz, target / natural);
     std::vector<float> out =
@@ -232,6 +271,12 @@ std::vector<float> fit_word(const Word& word, std::size_t samples, const Options
         out[i] *= gain;
         out[out.size() - 1 - i] *= gain;
     }
+    const std::size_t pause = slot - samples;
+    std::size_t before = 0;
+    if (options.rest_at == RestAt::before) before = pause;
+    if (options.rest_at == RestAt::both) before = pause / 2;
+    out.insert(out.begin(), before, 0.0f);
+    out.resize(slot, 0.0f);
     return out;
 }
 
@@ -247,9 +292,21 @@ std::vector<Word> read_words(const std::string& list_path, const std::string& di
         std::istringstream fields(line);
         Word word;
         std::string index;
+        std::string kind, text, bytes, options_text;
         std::getline(fields, index, ',');
         std::getline(fields, word.name, ',');
+        std::getline(fields, kind, ',');
+        std::getline(fields, text, ',');
+        std::getline(fields, word.voice, ',');
+        std::getline(fields, word.pace, ',');
+        std::getline(fields, bytes, ',');
+        std::getline(fields, options_text, ',');
         word.index = std::stoi(index);
+        if (!bytes.empty()) word.given_bytes = std::stoi(bytes);
+        std::istringstream option_words(options_text);
+        for (std::string option; option_words >> option;) word.options.push_back(option);
+        if (word.options.size() % 2 != 0)
+            throw std::runtime_error("the options of " + word.name + " need a value each");
         if (word.index != static_cast<int>(words.size()))
             throw std::runtime_error("the word list is out of order at " + line);
         char file_name[16];
@@ -265,8 +322,10 @@ std::vector<Word> read_words(const std::string& list_path, const std::string& di
 }
 
 int usage() {
-    std::cerr << "usage: murml-voice " << quantiser::option_usage
-              << "\n  [--fitted DIR] WORDS.csv RECORDINGS_DIR OUT_DIR\n";
+    std::cerr
+        << "usage: murml-voice " << quantiser::option_usage
+        << "\n  [--fitted DIR] [--rest-above RATIO] [--rest-at after|before|both]"
+           "\n  [--short-below BYTES] [--short-ratio RATIO] WORDS.csv RECORDINGS_DIR OUT_DIR\n";
     return 2;
 }
 
@@ -282,11 +341,44 @@ int main(int argc, char** argv) {
                 if (i + 1 >= argc) throw std::runtime_error(arg + " needs a value");
                 return argv[++i];
             };
-            if (arg.starts_with("--") && arg != "--fitted" && i + 1 < argc &&
-                quantiser::apply_option(arg, argv[i + 1], options.settings))
-                ++i;
-            else if (arg == "--fitted")
+            auto number = [&](double low, double high) {
+                const std::string text = value();
+                std::size_t used = 0;
+                double parsed = 0.0;
+                try {
+                    parsed = std::stod(text, &used);
+                } catch (const std::exception&) {
+                    used = 0;
+                }
+                if (used != text.size() || !(parsed >= low && parsed <= high)) {
+                    std::ostringstream message;
+                    message << arg << " takes a number from " << low << " to " << high << ", not "
+                            << text;
+                    throw std::runtime_error(message.str());
+                }
+                return parsed;
+            };
+            if (arg == "--fitted")
                 options.fitted_dir = value();
+            else if (arg == "--rest-above")
+                options.rest_above = number(1.0, 10.0);
+            else if (arg == "--short-below")
+                options.short_below = number(0.0, longest_bytes);
+            else if (arg == "--short-ratio")
+                options.short_ratio = number(0.5, 4.0);
+            else if (arg == "--rest-at") {
+                const std::string at = value();
+                if (at == "after")
+                    options.rest_at = RestAt::after;
+                else if (at == "before")
+                    options.rest_at = RestAt::before;
+                else if (at == "both")
+                    options.rest_at = RestAt::both;
+                else
+                    throw std::runtime_error("--rest-at is after, before or both, not " + at);
+            } else if (arg.starts_with("--") && i + 1 < argc &&
+                       quantiser::apply_option(arg, argv[i + 1], options.settings))
+                ++i;
             else if (arg.starts_with("--"))
                 return usage();
             else
@@ -295,7 +387,7 @@ int main(int argc, char** argv) {
         if (positional.size() != 3) return usage();
 
         std::vector<Word> words = read_words(positional[0], positional[1], options);
-        fit_layout(words);
+        fit_layout(words, options);
         std::vector<std::uint8_t> store;
         std::ostringstream offsets;
         offsets << "index,name,start,end\n";
@@ -309,8 +401,13 @@ int main(int argc, char** argv) {
                 write_float_wav(options.fitted_dir + "/" + file_name, fitted,
                                 static_cast<int>(std::lround(quantiser::speaker_rate_hz)));
             }
+            quantiser::Settings settings = options.settings;
+            for (std::size_t k = 0; k < word.options.size(); k += 2)
+                if (!quantiser::apply_option(word.options[k], word.options[k + 1], settings))
+                    throw std::runtime_error("the options of " + word.name + " are not " +
+                                             "quantiser options: " + word.options[k]);
             const std::vector<std::uint8_t> bytes =
-                quantiser::pack_bits(quantiser::quantise(fitted, options.settings));
+                quantiser::pack_bits(quantiser::quantise(fitted, settings));
             offsets << word.index << ',' << word.name << ',' << store.size() << ','
                     << store.size() + bytes.size() - 1 << '\n';
             store.insert(store.end(), bytes.begin(), bytes.end());
@@ -327,9 +424,14 @@ int main(int argc, char** argv) {
         std::cout << "quantiser: " << quantiser::describe(options.settings) << "\n";
         std::cout << "natural length " << std::lround(natural_total) << " bytes, store "
                   << store.size() << " bytes, largest stretch " << worst_ratio << "\n";
-        for (const Word& word : words)
+        for (const Word& word : words) {
             std::cout << word.index << ' ' << word.name << ' ' << std::lround(word.natural_bytes)
-                      << " -> " << word.bytes << '\n';
+                      << " -> " << word.bytes;
+            if (!word.voice.empty()) std::cout << ' ' << word.voice;
+            if (!word.pace.empty()) std::cout << " at " << word.pace;
+            for (const std::string& option : word.options) std::cout << ' ' << option;
+            std::cout << '\n';
+        }
     } catch (const std::exception& error) {
         std::cerr << "murml-voice: " << error.what() << '\n';
         return 1;
