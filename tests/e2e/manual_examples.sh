@@ -31,6 +31,8 @@ wav=$(ls home/.local/share/sounds/*.wav)
 cron=$(grep -E '^[0-9*]+ [0-9*]+ [0-9*]+ [0-9*]+ [0-9*]+ ' <<<"$examples")
 [[ $cron == "0 * * * * "*"murml time" ]] || fail "the crontab example: '$cron'"
 command=${cron#"0 * * * * "}
-PATH=$bin:$PATH MURML_AUDIO=wav:cron.wav sh -c "$command" || fail "'$command': status $?"
+# At a fixed time of day: "murml time" on the hour is a short sentence.
+PATH=$bin:$PATH MURML_AUDIO=wav:cron.wav faketime "2026-12-22 09:41:00" sh -c "$command" ||
+    fail "'$command': status $?"
 (($(soxi -s cron.wav) > 48000)) || fail "'$command' did not say the time"
 echo "manual examples: ok"
