@@ -1,7 +1,7 @@
 # What `cmake --install` puts beside the programs, and the Debian package that CPack makes of
 # it: murmelin_VERSION_ARCH.deb, installed with `apt-get install ./murmelin_*.deb`.
 #
-# The programs' own install rules live with their targets (boot/, tools/velp, tools/pack).
+# The programs' own install rules live with their targets (boot/, tools/pack).
 
 set(MURML_MAINTAINER_EMAIL "maintainers@murmelin.invalid"
     CACHE STRING "The address of the Debian package's maintainer and changelog signer")
