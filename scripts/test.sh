@@ -1,11 +1,17 @@
 #!/bin/sh
-# Builds everything twice, plainly and with AddressSanitizer and UndefinedBehaviorSanitizer,
-# and runs every test in both builds: unit tests and the end-to-end tests of the real
-# programs (through WAV files, a private sound server and a real terminal).
+# Checks the C++ files' layout, then builds everything twice, plainly and with
+# AddressSanitizer and UndefinedBehaviorSanitizer, and runs every test in both builds: unit
+# tests and the end-to-end tests of the real programs (through WAV files, a private sound
+# server, a real terminal and a browser).
 set -eu
 cd "$(dirname "$0")/.."
 sh scripts/install-deps.sh test
 jobs=$(nproc)
+
+# Every C++ file as .clang-format lays it out.
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+fi
 
 run_suite() {
     dir=$1
