@@ -1,7 +1,5 @@
 # "time" says the host's time of day: under a faked clock, exactly the words for that time.
 . "$(dirname "$0")/lib/start.sh"
-# A sanitized build must let the faked clock's library come first.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 
 check_time() {
     clock=$1

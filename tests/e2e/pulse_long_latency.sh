@@ -5,8 +5,6 @@
 . "$(dirname "$0")/lib/start.sh"
 . "$here/lib/pulse.sh"
 on_exit() { record_stop 2>/dev/null; pulse_stop; }
-# A sanitized build must let the faked clock's library come first.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 # "time" says the same minute in both runs; the machine's own clock stays the host's.
 export FAKETIME_DONT_FAKE_MONOTONIC=1
 sentence="hello there 12 sp3 time who is it"

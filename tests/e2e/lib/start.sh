@@ -11,3 +11,5 @@ work=$(mktemp -d)
 on_exit() { :; }
 trap 'on_exit || true; rm -rf "$work"' EXIT
 cd "$work"
+# A sanitized build must let the faked clock's library (libfaketime, preloaded) come first.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
