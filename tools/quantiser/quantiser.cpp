@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <deque>
 #include <numbers>
 #include <stdexcept>
@@ -184,7 +184,8 @@ std::vector<float> emphasise(std::span<const float> samples, const Settings& set
                              : Biquad{};
     Biquad low_pass = low ? make_pass(settings.low_pass_hz, speaker_rate_hz, false) : Biquad{};
     for (float& s : out)
-        s = static_cast<float>(low_pass.run(high_pass_2.run(high_pass.run(static_cast<double>(s)))));
+        s = static_cast<float>(
+            low_pass.run(high_pass_2.run(high_pass.run(static_cast<double>(s)))));
     return out;
 }
 

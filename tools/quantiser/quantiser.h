@@ -3,12 +3,12 @@
 //
 // The chain at the speaker's sample rate: an emphasis filter, then a sign decision with
 // hysteresis, then a refinement of the bits towards the sound's short-time spectrum; a word
-// may ask for its weak parts to be gated or thinned and its gaps held still. Clipping keeps only the zero crossings, and in a vowel the strong first formant
-// decides them all; emphasis before the sign (a band of 1 to 3 kHz by default) lets the second
-// and third formants, which tell the words apart, decide them instead. The hysteresis keeps
-// the speaker still wherever the sound is far below its peak, so pauses stay quiet instead of
-// turning into full-scale hiss. The refinement then gives back some of what the emphasis took:
-// the first formant, and with it the height of a vowel.
+// may ask for its weak parts to be gated or thinned and its gaps held still. Clipping keeps only
+// the zero crossings, and in a vowel the strong first formant decides them all; emphasis before the
+// sign (a band of 1 to 3 kHz by default) lets the second and third formants, which tell the words
+// apart, decide them instead. The hysteresis keeps the speaker still wherever the sound is far
+// below its peak, so pauses stay quiet instead of turning into full-scale hiss. The refinement then
+// gives back some of what the emphasis took: the first formant, and with it the height of a vowel.
 #pragma once
 
 #include <cstdint>

@@ -302,15 +302,17 @@ std::vector<Word> read_words(const std::string& list_path, const std::string& di
         words.push_back(std::move(word));
     }
     if (words.size() != static_cast<std::size_t>(recorded_words))
-        throw std::runtime_error("the word list needs " + std::to_string(recorded_words) + " words");
+        throw std::runtime_error("the word list needs " + std::to_string(recorded_words) +
+                                 " words");
     return words;
 }
 
 int usage() {
-    std::cerr << "usage: murml-voice [QUANTISER-OPTION VALUE]... [--fitted DIR] [--rest-above RATIO]"
-                 "\n  [--rest-at after|before|both] [--short-below BYTES] [--short-ratio RATIO]"
-                 "\n  WORDS.csv RECORDINGS_DIR OUT_DIR\nThe quantiser's options:\n"
-              << quantiser::option_help();
+    std::cerr
+        << "usage: murml-voice [QUANTISER-OPTION VALUE]... [--fitted DIR] [--rest-above RATIO]"
+           "\n  [--rest-at after|before|both] [--short-below BYTES] [--short-ratio RATIO]"
+           "\n  WORDS.csv RECORDINGS_DIR OUT_DIR\nThe quantiser's options:\n"
+        << quantiser::option_help();
     return 2;
 }
 
