@@ -3,9 +3,11 @@
 #   bench/voice/intelligibility.sh [BUILD_DIR] [CONDITION...]
 # A condition is "source" (the fitted words at full quality, before the quantiser), "store"
 # (the vocabulary built into murml, heard as `murml WORD` plays it), or NAME=QUANTISER_OPTIONS
-# (the words of the recipe quantised with those options, e.g. "plain=--method plain_sign",
-# heard as murml plays them from sound files; murml-voice's own options shape the store alone,
-# and --words FILE builds it from another word list). Default: source, plain sign and store.
+# (the words of the recipe quantised with those options, e.g. "emphasis=--passes 0", heard as
+# murml plays them from sound files; murml-voice's own options shape the store alone, and
+# --words FILE builds it from another word list). Default: source, plain sign and store. The
+# plain sign, the reference every quantiser is measured against, is the quantiser with each
+# of its stages off: no emphasis, no hysteresis, no refinement.
 #
 # Each condition is scored by three measures, all on 16 kHz renderings padded with 0.3 s of
 # silence:
@@ -31,7 +33,7 @@ root=$(cd "$here/../.." && pwd)
 build=$(realpath -m "${1:-$root/build-voice}")
 shift || true
 conditions=("$@")
-((${#conditions[@]})) || conditions=(source "plain=--method plain_sign --hysteresis 0" store)
+((${#conditions[@]})) || conditions=(source "plain=--high-pass 0 --low-pass 0 --hysteresis 0 --passes 0" store)
 adaptation_line_count=${MURML_BENCH_LINES:-300}
 
 source "$root/tools/voice/recipe.sh"

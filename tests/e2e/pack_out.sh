@@ -79,7 +79,7 @@ bad_values=(
     "--passes|abc"
     "--passes|-1"
     "--high-pass|1e999"
-    "--method|loud"
+    "--dip-db|6dB"
     "--low-pass|"
 )
 for b in "${bad_values[@]}"; do

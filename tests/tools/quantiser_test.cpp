@@ -17,7 +17,6 @@
 
 namespace {
 
-using quantiser::Method;
 using quantiser::Settings;
 
 constexpr double rate_hz = quantiser::speaker_rate_hz;
@@ -37,22 +36,40 @@ int changes(const std::vector<std::uint8_t>& bits, std::size_t from = 0,
     return count;
 }
 
-Settings with_method(Method method) {
+// The emphasised sign with its hysteresis, before the refinement.
+Settings emphasised_sign() {
     Settings settings = quantiser::default_settings();
-    settings.method = method;
+    settings.passes = 0.0;
     return settings;
 }
 
-const Method all_methods[] = {Method::plain_sign, Method::emphasis_sign, Method::shaped,
-                              Method::matched};
-
 TEST(Quantise, SilenceLeavesTheSpeakerAtRest) {
     const std::vector<float> silence(4'000, 0.0f);
-    for (const Method method : all_methods) {
-        const std::vector<std::uint8_t> bits = quantiser::quantise(silence, with_method(method));
+    for (const Settings& settings :
+         {quantiser::default_settings(), emphasised_sign(), quantiser::plain_sign_settings()}) {
+        const std::vector<std::uint8_t> bits = quantiser::quantise(silence, settings);
         ASSERT_EQ(bits.size(), silence.size());
-        EXPECT_EQ(changes(bits), 0) << static_cast<int>(method);
-        EXPECT_EQ(bits.front(), 0) << static_cast<int>(method);
+        EXPECT_EQ(changes(bits), 0);
+        EXPECT_EQ(bits.front(), 0);
+    }
+}
+
+// With every stage off the bits are the sign of the sound itself, a zero holding the last:
+// the reference the quantiser is measured against.
+TEST(Quantise, PlainSignIsTheSignOfTheSound) {
+    std::vector<float> signal = tone(310.0, 0.3, 0.5);
+    const std::vector<float> upper = tone(2'900.0, 0.3, 0.3);
+    for (std::size_t i = 0; i < signal.size(); ++i) signal[i] += upper[i];
+    signal[100] = 0.0f;
+    signal[101] = 0.0f;
+    const std::vector<std::uint8_t> bits =
+        quantiser::quantise(signal, quantiser::plain_sign_settings());
+    ASSERT_EQ(bits.size(), signal.size());
+    std::uint8_t expected = 0;
+    for (std::size_t i = 0; i < signal.size(); ++i) {
+        if (signal[i] > 0.0f) expected = 1;
+        if (signal[i] < 0.0f) expected = 0;
+        ASSERT_EQ(bits[i], expected) << i;
     }
 }
 
@@ -60,24 +77,28 @@ TEST(Quantise, SilenceLeavesTheSpeakerAtRest) {
 // speaker changes twice a period, and the bits are high half of the time.
 TEST(Quantise, ToneInTheBandFlipsTheSpeakerTwiceAPeriod) {
     const std::vector<float> signal = tone(1'000.0, 0.5);
-    for (const Method method : {Method::plain_sign, Method::emphasis_sign}) {
-        const std::vector<std::uint8_t> bits = quantiser::quantise(signal, with_method(method));
-        EXPECT_NEAR(changes(bits), 1'000, 4) << static_cast<int>(method);
+    for (const Settings& settings : {quantiser::plain_sign_settings(), emphasised_sign()}) {
+        const std::vector<std::uint8_t> bits = quantiser::quantise(signal, settings);
+        EXPECT_NEAR(changes(bits), 1'000, 4) << settings.high_pass_hz;
         int high = 0;
         for (const std::uint8_t b : bits) high += b;
-        EXPECT_NEAR(high / static_cast<double>(bits.size()), 0.5, 0.03) << static_cast<int>(method);
+        EXPECT_NEAR(high / static_cast<double>(bits.size()), 0.5, 0.03) << settings.high_pass_hz;
     }
 }
 
 // Emphasis takes the low frequencies away before the sign: a loud 50 Hz hum decides the plain
-// sign of a mix with a faint 2 kHz tone, while the emphasised sign follows the 2 kHz tone.
+// sign of a mix with a faint 2 kHz tone, while the emphasised sign follows the 2 kHz tone, by
+// either order of the second-order high-pass.
 TEST(Quantise, EmphasisLetsTheUpperToneDecideTheSign) {
     std::vector<float> signal = tone(50.0, 0.5, 0.9);
     const std::vector<float> upper = tone(2'000.0, 0.5, 0.015);
     for (std::size_t i = 0; i < signal.size(); ++i) signal[i] += upper[i];
-    EXPECT_NEAR(changes(quantiser::quantise(signal, with_method(Method::plain_sign))), 50, 4);
-    EXPECT_NEAR(changes(quantiser::quantise(signal, with_method(Method::emphasis_sign))), 2'000,
-                20);
+    EXPECT_NEAR(changes(quantiser::quantise(signal, quantiser::plain_sign_settings())), 50, 4);
+    for (const double order : {2.0, 4.0}) {
+        Settings settings = emphasised_sign();
+        settings.high_pass_order = order;
+        EXPECT_NEAR(changes(quantiser::quantise(signal, settings)), 2'000, 20) << order;
+    }
 }
 
 // A click in silence moves the speaker while the filter rings, then the speaker rests again:
@@ -85,12 +106,10 @@ TEST(Quantise, EmphasisLetsTheUpperToneDecideTheSign) {
 TEST(Quantise, ClickRingsDownAndTheSpeakerRestsAgain) {
     std::vector<float> signal(4'000, 0.0f);
     signal[1'000] = 1.0f;
-    for (const Method method : {Method::emphasis_sign, Method::shaped}) {
-        const std::vector<std::uint8_t> bits = quantiser::quantise(signal, with_method(method));
-        EXPECT_EQ(changes(bits, 0, 1'000), 0) << static_cast<int>(method);
-        EXPECT_GT(changes(bits, 999, 1'100), 0) << static_cast<int>(method);
-        EXPECT_EQ(changes(bits, 1'200), 0) << static_cast<int>(method);
-    }
+    const std::vector<std::uint8_t> bits = quantiser::quantise(signal, emphasised_sign());
+    EXPECT_EQ(changes(bits, 0, 1'000), 0);
+    EXPECT_GT(changes(bits, 999, 1'100), 0);
+    EXPECT_EQ(changes(bits, 1'200), 0);
 }
 
 // The hysteresis is relative to the loudest part: a quiet tail 50 dB down stays still after
@@ -100,7 +119,7 @@ TEST(Quantise, HysteresisSilencesWhatIsFarBelowThePeak) {
     const std::vector<float> tail = tone(1'000.0, 0.2, 0.8 * std::pow(10.0, -50.0 / 20.0));
     signal.insert(signal.end(), tail.begin(), tail.end());
     const std::size_t tail_start = signal.size() - tail.size() + 20;
-    Settings settings = with_method(Method::emphasis_sign);
+    Settings settings = emphasised_sign();
     EXPECT_EQ(changes(quantiser::quantise(signal, settings), tail_start), 0);
     settings.hysteresis = 0.0;
     EXPECT_GT(changes(quantiser::quantise(signal, settings), tail_start), 300);
@@ -119,7 +138,7 @@ std::vector<float> loud_then_weak() {
 TEST(Quantise, GateGivesAWeakSoundAShareOfTheTime) {
     const std::vector<float> signal = loud_then_weak();
     const std::size_t half = signal.size() / 2;
-    Settings settings = with_method(Method::emphasis_sign);
+    Settings settings = emphasised_sign();
     const std::vector<std::uint8_t> ungated = quantiser::quantise(signal, settings);
     settings.gate_knee = 0.6;
     settings.gate_block = 24.0;
@@ -137,7 +156,7 @@ TEST(Quantise, GateGivesAWeakSoundAShareOfTheTime) {
 TEST(Quantise, ThinningKeepsAShareOfAWeakSoundsPulses) {
     const std::vector<float> signal = loud_then_weak();
     const std::size_t half = signal.size() / 2;
-    Settings settings = with_method(Method::emphasis_sign);
+    Settings settings = emphasised_sign();
     const std::vector<std::uint8_t> sign = quantiser::quantise(signal, settings);
     settings.thin_knee = 0.5;
     const std::vector<std::uint8_t> thinned = quantiser::quantise(signal, settings);
@@ -174,7 +193,7 @@ TEST(Quantise, DipsBetweenLouderSoundsHoldTheSpeakerStill) {
     const std::vector<float> signal = join({weak, loud, weak, loud});
     const std::size_t dip_from = weak.size() + loud.size(), dip_to = dip_from + weak.size();
     const std::size_t margin = static_cast<std::size_t>(0.008 * rate_hz);
-    Settings settings = with_method(Method::emphasis_sign);
+    Settings settings = emphasised_sign();
     const std::vector<std::uint8_t> sign = quantiser::quantise(signal, settings);
     settings.dip_db = 10.0;
     const std::vector<std::uint8_t> held = quantiser::quantise(signal, settings);
@@ -256,9 +275,9 @@ TEST(Quantise, MatchedBitsComeNearerTheVowelsEnvelope) {
     const std::vector<float> sound = vowel(0.4);
     const std::vector<double> own = envelope(std::vector<double>(sound.begin(), sound.end()));
     const std::vector<double> sign =
-        envelope(levels(quantiser::quantise(sound, with_method(Method::emphasis_sign))));
+        envelope(levels(quantiser::quantise(sound, emphasised_sign())));
     const std::vector<double> matched =
-        envelope(levels(quantiser::quantise(sound, with_method(Method::matched))));
+        envelope(levels(quantiser::quantise(sound, quantiser::default_settings())));
     EXPECT_LT(rms_difference_db(own, matched) + 3.0, rms_difference_db(own, sign));
     EXPECT_LT(std::fabs(matched[0] - own[0]) + 3.0, std::fabs(sign[0] - own[0]));
 }
@@ -269,12 +288,11 @@ TEST(Quantise, MatchedBitsLeavePausesAtRest) {
     std::vector<float> signal = tone(700.0, 0.2, 0.8);
     signal.resize(signal.size() * 3, 0.0f);
     const std::vector<std::uint8_t> bits =
-        quantiser::quantise(signal, with_method(Method::matched));
+        quantiser::quantise(signal, quantiser::default_settings());
     EXPECT_GT(changes(bits, 0, signal.size() / 3), 200);
     EXPECT_EQ(changes(bits, signal.size() / 3 + 300), 0);
 
-    std::vector<std::uint8_t> refined =
-        quantiser::quantise(signal, with_method(Method::emphasis_sign));
+    std::vector<std::uint8_t> refined = quantiser::quantise(signal, emphasised_sign());
     const quantiser::MatchResult result =
         quantiser::refine_bits(signal, refined, quantiser::default_settings());
     EXPECT_GT(result.flips, 0u);
@@ -304,71 +322,65 @@ TEST(Resample, KeepsTheToneAndScalesTheLength) {
     const std::vector<float> in = tone(440.0, 1.0, 0.5, 16'000.0);
     const std::vector<float> out = quantiser::resample(in, 16'000.0, rate_hz);
     EXPECT_NEAR(static_cast<double>(out.size()), rate_hz, 2.0);
-    Settings plain = with_method(Method::plain_sign);
-    plain.hysteresis = 0.0;
-    EXPECT_NEAR(changes(quantiser::quantise(out, plain)), 880, 4);
+    EXPECT_NEAR(changes(quantiser::quantise(out, quantiser::plain_sign_settings())), 880, 4);
 }
 
 TEST(ApplyOption, SetsNamedSettingsAndRefusesBadValues) {
     Settings settings = quantiser::default_settings();
-    EXPECT_TRUE(quantiser::apply_option("--method", "shaped", settings));
-    EXPECT_EQ(settings.method, Method::shaped);
     EXPECT_TRUE(quantiser::apply_option("--high-pass", "450", settings));
     EXPECT_EQ(settings.high_pass_hz, 450.0);
     EXPECT_TRUE(quantiser::apply_option("--hysteresis", "0.02", settings));
     EXPECT_EQ(settings.hysteresis, 0.02);
-    EXPECT_FALSE(quantiser::apply_option("--trim", "x", settings));
-    for (const char* bad : {"", "12abc", "-3", "nan"})
+    EXPECT_TRUE(quantiser::apply_option("--dip-db", "0", settings));
+    EXPECT_EQ(settings.dip_db, 0.0);
+    for (const char* unknown : {"--trim", "--method", "--tilt", "high-pass", "--high-pass=1"})
+        EXPECT_FALSE(quantiser::apply_option(unknown, "1", settings)) << unknown;
+    for (const char* bad : {"", "12abc", "-3", "nan", "inf", "1e999"})
         EXPECT_THROW(quantiser::apply_option("--low-pass", bad, settings), std::invalid_argument)
             << bad;
-    EXPECT_THROW(quantiser::apply_option("--method", "dither", settings), std::invalid_argument);
+    EXPECT_EQ(settings.low_pass_hz, quantiser::default_settings().low_pass_hz);
 }
 
-// What murml-voice records of its settings is what the options give back.
+// Each option of the table sets its own setting and no other, under a name of its own.
+TEST(ApplyOption, EachOptionSetsOneSettingOfItsOwn) {
+    const auto options = quantiser::options();
+    for (std::size_t i = 0; i < options.size(); ++i) {
+        Settings settings = quantiser::default_settings();
+        ASSERT_TRUE(quantiser::apply_option(options[i].name, "123.25", settings));
+        for (std::size_t j = 0; j < options.size(); ++j) {
+            const double expected =
+                i == j ? 123.25 : quantiser::default_settings().*options[j].setting;
+            EXPECT_EQ(settings.*options[j].setting, expected)
+                << options[i].name << " set " << options[j].name;
+            if (j != i) {
+                EXPECT_STRNE(options[i].name, options[j].name);
+            }
+        }
+    }
+}
+
+// What murml-voice records of its settings is what the options give back, every option once
+// and in the table's order, each value exact.
 TEST(ApplyOption, DescribedSettingsReadBackTheSame) {
     Settings settings = quantiser::default_settings();
-    settings.method = Method::shaped;
-    settings.high_pass_hz = 1'234.5;
-    settings.high_pass_q = 1.0 / 3.0;
-    settings.low_shelf = 0.25;
-    settings.feedback = 0.75;
-    settings.gate_knee = 0.3;
-    settings.thin_knee = 0.45;
+    double value = 1.0 / 3.0;
+    for (const quantiser::Option& option : quantiser::options()) {
+        settings.*option.setting = value;
+        value += 1'000.0 / 7.0;
+    }
     std::istringstream words(quantiser::describe(settings));
     Settings read = quantiser::default_settings();
-    std::string name, value;
-    while (words >> name >> value) EXPECT_TRUE(quantiser::apply_option(name, value, read)) << name;
-    EXPECT_EQ(read.method, settings.method);
-    EXPECT_EQ(read.high_pass_hz, settings.high_pass_hz);
-    EXPECT_EQ(read.high_pass_order, settings.high_pass_order);
-    EXPECT_EQ(read.high_pass_q, settings.high_pass_q);
-    EXPECT_EQ(read.low_shelf, settings.low_shelf);
-    EXPECT_EQ(read.low_pass_hz, settings.low_pass_hz);
-    EXPECT_EQ(read.hysteresis, settings.hysteresis);
-    EXPECT_EQ(read.feedback, settings.feedback);
-    EXPECT_EQ(read.output_level, settings.output_level);
-    EXPECT_EQ(read.gate_knee, settings.gate_knee);
-    EXPECT_EQ(read.thin_knee, settings.thin_knee);
-
-    Settings matched = quantiser::default_settings();
-    matched.method = Method::matched;
-    matched.floor_db = 47.5;
-    matched.passes = 3;
-    matched.level_weight = 0.25;
-    matched.top_hz = 4'600.0;
-    matched.dip_db = 7.5;
-    matched.dip_ms = 45.0;
-    std::istringstream matched_words(quantiser::describe(matched));
-    Settings matched_read = quantiser::default_settings();
-    while (matched_words >> name >> value)
-        EXPECT_TRUE(quantiser::apply_option(name, value, matched_read)) << name;
-    EXPECT_EQ(matched_read.method, Method::matched);
-    EXPECT_EQ(matched_read.floor_db, 47.5);
-    EXPECT_EQ(matched_read.passes, 3.0);
-    EXPECT_EQ(matched_read.level_weight, 0.25);
-    EXPECT_EQ(matched_read.top_hz, 4'600.0);
-    EXPECT_EQ(matched_read.dip_db, 7.5);
-    EXPECT_EQ(matched_read.dip_ms, 45.0);
+    std::string name, number;
+    std::size_t count = 0;
+    for (const quantiser::Option& option : quantiser::options()) {
+        ASSERT_TRUE(words >> name >> number);
+        EXPECT_EQ(name, option.name);
+        EXPECT_TRUE(quantiser::apply_option(name, number, read)) << name;
+        EXPECT_EQ(read.*option.setting, settings.*option.setting) << name;
+        ++count;
+    }
+    EXPECT_FALSE(words >> name) << "more than the table: " << name;
+    EXPECT_EQ(count, quantiser::options().size());
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // murml-pack: turns an audio file into a sound file that murml plays.
 //
-//   murml-pack [--trim] [quantiser options] IN OUT
+//   murml-pack [--trim] [QUANTISER-OPTION VALUE]... IN OUT
 //
 // IN is anything libsndfile reads (WAV, FLAC, Ogg, ...); channels are mixed to mono. OUT gets
 // raw packed 1-bit samples at the speed-7 rate, most significant bit first, made by the same
@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iomanip>
 #include <iostream>
 #include <stdexcept>
 #include <string>
@@ -174,13 +175,18 @@ void write_replacing(const Destination& to, const std::string& out,
 }
 
 void usage(std::ostream& to) {
-    to << "usage: murml-pack [--trim] " << quantiser::option_usage << " IN OUT\n"
+    to << "usage: murml-pack [--trim] [QUANTISER-OPTION VALUE]... IN OUT\n"
        << "Makes IN (WAV, FLAC, Ogg, ...) a sound file OUT that murml plays.\n"
-       << "  --trim  keep the first " << max_sound_file_bytes << " bytes ("
-       << static_cast<double>(max_samples) / quantiser::speaker_rate_hz
-       << " s) of a longer input instead of refusing it\n"
-       << "OUT may be a FIFO or a device, written as it is, or a symbolic link, whose target is\n"
-       << "replaced. --help and --version count only as the sole argument.\n"
+       << "  --trim                  keep a longer input's first " << max_sound_file_bytes
+       << " bytes (" << std::fixed << std::setprecision(2)
+       << static_cast<double>(max_samples) / quantiser::speaker_rate_hz << std::defaultfloat
+       << " s)\n"
+       << "The quantiser's options, each a number of 0 or more, with the defaults that made\n"
+       << "murml's words (0 turns a corner, the hysteresis, the refinement, the gate, the\n"
+       << "thinning or the dips off):\n"
+       << quantiser::option_help()
+       << "OUT may be a FIFO or a device, written as it is, or a symbolic link, whose\n"
+       << "target is replaced. --help and --version count only as the sole argument.\n"
        << "The manual: man murml-pack\n";
 }
 
@@ -194,16 +200,6 @@ int finish_standard_output() {
 int usage_error() {
     usage(std::cerr);
     return 2;
-}
-
-// Whether `name` is one of the quantiser's options, whatever value it would take.
-bool is_quantiser_option(const std::string& name) {
-    quantiser::Settings probe = quantiser::default_settings();
-    try {
-        return quantiser::apply_option(name, "1", probe);
-    } catch (const std::exception&) {
-        return true; // known, but 1 is not among its values
-    }
 }
 
 } // namespace
@@ -226,7 +222,7 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         if (arg == "--trim") {
             trim = true;
-        } else if (arg.starts_with("--") && is_quantiser_option(arg)) {
+        } else if (quantiser::find_option(arg) != nullptr) {
             if (i + 1 == argc) {
                 std::cerr << "murml-pack: " << arg << " needs a value\n";
                 return usage_error();

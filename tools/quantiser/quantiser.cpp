@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <deque>
-#include <iterator>
 #include <numbers>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include <soxr.h>
 
@@ -161,11 +160,20 @@ Settings default_settings() {
     return Settings{};
 }
 
+Settings plain_sign_settings() {
+    Settings settings;
+    settings.high_pass_hz = 0.0;
+    settings.low_pass_hz = 0.0;
+    settings.hysteresis = 0.0;
+    settings.passes = 0.0;
+    return settings;
+}
+
 std::vector<float> emphasise(std::span<const float> samples, const Settings& settings) {
     std::vector<float> out(samples.begin(), samples.end());
-    if (settings.method == Method::plain_sign) return out;
     const bool high = settings.high_pass_hz > 0.0;
     const bool low = settings.low_pass_hz > 0.0 && settings.low_pass_hz < speaker_rate_hz / 2.0;
+    if (!high && !low) return out;
     Biquad high_pass =
         !high ? Biquad{}
         : settings.high_pass_order < 2.0
@@ -175,14 +183,9 @@ std::vector<float> emphasise(std::span<const float> samples, const Settings& set
                              ? make_pass(settings.high_pass_hz, speaker_rate_hz, true)
                              : Biquad{};
     Biquad low_pass = low ? make_pass(settings.low_pass_hz, speaker_rate_hz, false) : Biquad{};
-    double previous = 0.0;
-    for (float& s : out) {
-        const double x = static_cast<double>(s);
-        double y = x - settings.tilt * previous;
-        previous = x;
-        y = low_pass.run(high_pass_2.run(high_pass.run(y)) + settings.low_shelf * y);
-        s = static_cast<float>(y);
-    }
+    for (float& s : out)
+        s = static_cast<float>(
+            low_pass.run(high_pass_2.run(high_pass.run(static_cast<double>(s)))));
     return out;
 }
 
@@ -190,30 +193,6 @@ std::vector<std::uint8_t> quantise(std::span<const float> samples, const Setting
     const std::vector<float> emphasised = emphasise(samples, settings);
     const double peak = static_cast<double>(peak_of(emphasised));
     std::vector<std::uint8_t> bits(emphasised.size(), 0);
-    if (settings.method == Method::shaped) {
-        // Error feedback: u = x - c e[n-1], y = L sign(u), e[n] = y - u. With c = 1 the error
-        // is shaped by (1 - z^-1), a first-order sigma-delta.
-        const double level = settings.output_level * peak;
-        const double threshold = settings.hysteresis * peak;
-        double error = 0.0;
-        std::uint8_t bit = 0;
-        for (std::size_t i = 0; i < emphasised.size(); ++i) {
-            const double x = static_cast<double>(emphasised[i]);
-            if (std::fabs(x) <= threshold) {
-                // Below the hysteresis the speaker rests: fed-back error alone would make it
-                // idle at half the sample rate, a loud whistle in every pause.
-                error = 0.0;
-                bits[i] = bit;
-                continue;
-            }
-            const double u = x - settings.feedback * error;
-            bit = u >= 0.0 ? 1 : 0;
-            const double y = bit != 0 ? level : -level;
-            error = std::clamp(y - u, -2.0 * level, 2.0 * level);
-            bits[i] = bit;
-        }
-        return bits;
-    }
     const double threshold = settings.hysteresis * peak;
     const bool gated = settings.gate_knee > 0.0;
     const std::vector<double> duty =
@@ -238,7 +217,7 @@ std::vector<std::uint8_t> quantise(std::span<const float> samples, const Setting
         bits[i] = bit;
     }
     if (settings.thin_knee > 0.0) thin_excursions(samples, settings.thin_knee, bits);
-    if (settings.method == Method::matched && peak > 0.0) refine_bits(samples, bits, settings);
+    if (peak > 0.0 && settings.passes >= 1.0) refine_bits(samples, bits, settings);
     if (settings.dip_db > 0.0) hold_dips(samples, settings.dip_db, settings.dip_ms, bits);
     return bits;
 }
@@ -253,16 +232,27 @@ std::vector<std::uint8_t> pack_bits(std::span<const std::uint8_t> bits) {
     return bytes;
 }
 
-const char* const option_usage =
-    "[--method plain_sign|emphasis_sign|shaped|matched] [--high-pass HZ]\n"
-    "  [--high-pass-order 1|2|4] [--high-pass-q Q] [--low-shelf G] [--low-pass HZ] [--tilt T]\n"
-    "  [--hysteresis H] [--gate-knee K] [--gate-block N] [--feedback C] [--output-level L]\n"
-    "  [--passes N] [--floor-db DB] [--short-frames W] [--flip-cost C]\n"
-    "  [--thin-knee K] [--level-weight W] [--top-hz HZ] [--dip-db DB] [--dip-ms MS]";
+// ORDER: describe() writes the options in this order, which is that of data/voice.txt.
+constexpr Option option_table[] = {
+    {"--high-pass", "HZ", &Settings::high_pass_hz, "corner of the emphasis's high-pass"},
+    {"--high-pass-order", "1|2|4", &Settings::high_pass_order, "its order"},
+    {"--high-pass-q", "Q", &Settings::high_pass_q, "the Q of its first section"},
+    {"--low-pass", "HZ", &Settings::low_pass_hz, "corner of the emphasis's low-pass"},
+    {"--hysteresis", "H", &Settings::hysteresis, "the output turns past H times the peak"},
+    {"--gate-knee", "K", &Settings::gate_knee, "below K of the loudest, sound in a share of time"},
+    {"--gate-block", "N", &Settings::gate_block, "the gate's blocks, in samples"},
+    {"--passes", "N", &Settings::passes, "passes of the refinement towards the spectrum"},
+    {"--floor-db", "DB", &Settings::floor_db, "bands this far below the loudest are silent"},
+    {"--thin-knee", "K", &Settings::thin_knee, "below K of the loudest, keep a share of pulses"},
+    {"--level-weight", "W", &Settings::level_weight, "weight of a frame's overall level"},
+    {"--top-hz", "HZ", &Settings::top_hz, "top of the bands the refinement compares"},
+    {"--dip-db", "DB", &Settings::dip_db, "hold still in dips DB below both sides"},
+    {"--dip-ms", "MS", &Settings::dip_ms, "how far each side of a dip is looked at"},
+};
 
-// ORDER METHOD: the names of --method.
-constexpr const char* method_names[] = {"plain_sign", "emphasis_sign", "shaped", "matched"};
-static_assert(std::size(method_names) == static_cast<std::size_t>(Method::matched) + 1);
+std::span<const Option> options() {
+    return option_table;
+}
 
 namespace {
 
@@ -276,81 +266,47 @@ std::string exact(double value) {
 
 } // namespace
 
+const Option* find_option(std::string_view name) {
+    for (const Option& option : option_table)
+        if (name == option.name) return &option;
+    return nullptr;
+}
+
 std::string describe(const Settings& settings) {
-    std::string out = std::string("--method ") + method_names[static_cast<int>(settings.method)];
-    const std::pair<const char*, double> numbers[] = {
-        {"--high-pass", settings.high_pass_hz},
-        {"--high-pass-order", settings.high_pass_order},
-        {"--high-pass-q", settings.high_pass_q},
-        {"--low-shelf", settings.low_shelf},
-        {"--low-pass", settings.low_pass_hz},
-        {"--tilt", settings.tilt},
-        {"--hysteresis", settings.hysteresis},
-        {"--gate-knee", settings.gate_knee},
-        {"--gate-block", settings.gate_block},
-        {"--feedback", settings.feedback},
-        {"--output-level", settings.output_level},
-        {"--passes", settings.passes},
-        {"--floor-db", settings.floor_db},
-        {"--short-frames", settings.short_frames},
-        {"--flip-cost", settings.flip_cost},
-        {"--thin-knee", settings.thin_knee},
-        {"--level-weight", settings.level_weight},
-        {"--top-hz", settings.top_hz},
-        {"--dip-db", settings.dip_db},
-        {"--dip-ms", settings.dip_ms},
-    };
-    for (const auto& [name, value] : numbers) {
-        const bool shaping =
-            std::string_view(name) == "--feedback" || std::string_view(name) == "--output-level";
-        const bool matching =
-            std::string_view(name) == "--passes" || std::string_view(name) == "--floor-db" ||
-            std::string_view(name) == "--short-frames" || std::string_view(name) == "--flip-cost" ||
-            std::string_view(name) == "--level-weight" || std::string_view(name) == "--top-hz";
-        if (shaping && settings.method != Method::shaped) continue;
-        if (matching && settings.method != Method::matched) continue;
-        out += std::string(" ") + name + " " + exact(value);
+    std::string out;
+    for (const Option& option : option_table) {
+        if (!out.empty()) out += ' ';
+        out += std::string(option.name) + ' ' + exact(settings.*option.setting);
+    }
+    return out;
+}
+
+std::string option_help() {
+    const Settings defaults = default_settings();
+    std::string out;
+    for (const Option& option : option_table) {
+        std::string left = std::string("  ") + option.name + ' ' + option.value;
+        left.resize(std::max<std::size_t>(left.size() + 1, 26), ' ');
+        char value[32];
+        std::snprintf(value, sizeof value, "%g", defaults.*option.setting);
+        out += left + option.help + " (" + value + ")\n";
     }
     return out;
 }
 
 bool apply_option(const std::string& name, const std::string& value, Settings& settings) {
-    if (name == "--method") {
-        for (std::size_t m = 0; m < std::size(method_names); ++m) {
-            if (value == method_names[m]) {
-                settings.method = static_cast<Method>(m);
-                return true;
-            }
-        }
-        throw std::invalid_argument("unknown method " + value);
-    }
-    double* const number = name == "--high-pass"         ? &settings.high_pass_hz
-                           : name == "--high-pass-order" ? &settings.high_pass_order
-                           : name == "--high-pass-q"     ? &settings.high_pass_q
-                           : name == "--low-shelf"       ? &settings.low_shelf
-                           : name == "--low-pass"        ? &settings.low_pass_hz
-                           : name == "--tilt"            ? &settings.tilt
-                           : name == "--hysteresis"      ? &settings.hysteresis
-                           : name == "--gate-knee"       ? &settings.gate_knee
-                           : name == "--gate-block"      ? &settings.gate_block
-                           : name == "--feedback"        ? &settings.feedback
-                           : name == "--output-level"    ? &settings.output_level
-                           : name == "--passes"          ? &settings.passes
-                           : name == "--floor-db"        ? &settings.floor_db
-                           : name == "--short-frames"    ? &settings.short_frames
-                           : name == "--flip-cost"       ? &settings.flip_cost
-                           : name == "--thin-knee"       ? &settings.thin_knee
-                           : name == "--level-weight"    ? &settings.level_weight
-                           : name == "--top-hz"          ? &settings.top_hz
-                           : name == "--dip-db"          ? &settings.dip_db
-                           : name == "--dip-ms"          ? &settings.dip_ms
-                                                         : nullptr;
-    if (number == nullptr) return false;
+    const Option* const option = find_option(name);
+    if (option == nullptr) return false;
     std::size_t used = 0;
-    const double parsed = std::stod(value, &used);
+    double parsed = -1.0;
+    try {
+        parsed = std::stod(value, &used);
+    } catch (const std::out_of_range&) {
+        // Too large for a double: as bad a value as any other.
+    }
     if (used != value.size() || !std::isfinite(parsed) || parsed < 0.0)
         throw std::invalid_argument("bad value for " + name + ": " + value);
-    *number = parsed;
+    settings.*option->setting = parsed;
     return true;
 }
 

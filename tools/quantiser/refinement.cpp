@@ -142,19 +142,20 @@ struct Analysis {
     }
 };
 
-// 256 samples are 27 ms at the speaker rate; 128 samples, 14 ms, follow the bursts of
-// consonants. Each analysis made is kept: a store is made with one or two of them. The top
-// band ends between 500 Hz and half the sample rate.
-const Analysis& analysis(std::size_t frame_size, double top_hz) {
+// Frames of 256 samples, 27 ms at the speaker rate. The analysis for each top band asked for is
+// kept; the top band ends between 500 Hz and half the sample rate.
+constexpr std::size_t frame_size = 256;
+
+const Analysis& analysis(double top_hz) {
     const double highest_hz = std::clamp(top_hz, 500.0, speaker_rate_hz / 2.0);
     static std::vector<std::unique_ptr<Analysis>> made;
     for (const auto& a : made)
-        if (a->frame_size == frame_size && a->highest_hz == highest_hz) return *a;
+        if (a->highest_hz == highest_hz) return *a;
     made.push_back(std::make_unique<Analysis>(frame_size, highest_hz));
     return *made.back();
 }
 
-// The speaker's output against the word, in frames of one size: the output's bins and cost
+// The speaker's output against the word: the output's bins and cost
 // for every frame, and the word's band levels.
 class Matcher {
   public:
@@ -263,46 +264,25 @@ class Matcher {
 MatchResult refine_bits(std::span<const float> samples, std::vector<std::uint8_t>& bits,
                         const Settings& settings) {
     MatchResult result;
-    if (samples.size() < 256 || bits.size() != samples.size()) return result;
+    if (samples.size() < frame_size || bits.size() != samples.size()) return result;
     std::vector<double> output(bits.size());
     for (std::size_t n = 0; n < bits.size(); ++n) output[n] = bits[n] != 0 ? 1.0 : -1.0;
-    const std::vector<double> start = output;
-    std::vector<Matcher> matchers;
-    std::vector<double> weights;
-    matchers.emplace_back(analysis(256, settings.top_hz), samples, output, settings.floor_db,
-                          settings.level_weight);
-    weights.push_back(1.0);
-    if (settings.short_frames > 0.0) {
-        matchers.emplace_back(analysis(128, settings.top_hz), samples, output, settings.floor_db,
-                              settings.level_weight);
-        weights.push_back(settings.short_frames);
-    }
-    const auto total = [&] {
-        double sum = 0.0;
-        for (std::size_t i = 0; i < matchers.size(); ++i)
-            sum += weights[i] * matchers[i].total_cost();
-        return sum;
-    };
-    result.cost_before = total();
+    Matcher matcher(analysis(settings.top_hz), samples, output, settings.floor_db,
+                    settings.level_weight);
+    result.cost_before = matcher.total_cost();
     const auto passes = static_cast<int>(std::min(settings.passes, 1'000.0));
     for (int pass = 0; pass < passes; ++pass) {
         std::size_t flips = 0;
         for (std::size_t n = 0; n < output.size(); ++n) {
-            const double change = -2.0 * output[n];
-            // Each bit moved from where the sign put it costs flip_cost, so that only flips
-            // that bring the spectrum well nearer are taken.
-            double delta = output[n] == start[n] ? settings.flip_cost : -settings.flip_cost;
-            for (std::size_t i = 0; i < matchers.size(); ++i)
-                delta += weights[i] * matchers[i].try_change(n, change);
-            if (delta >= -1e-9) continue;
-            for (Matcher& matcher : matchers) matcher.commit();
+            if (matcher.try_change(n, -2.0 * output[n]) >= -1e-9) continue;
+            matcher.commit();
             output[n] = -output[n];
             ++flips;
         }
         result.flips += flips;
         if (flips == 0) break;
     }
-    result.cost_after = total();
+    result.cost_after = matcher.total_cost();
     for (std::size_t n = 0; n < bits.size(); ++n) bits[n] = output[n] > 0.0 ? 1 : 0;
     return result;
 }

@@ -19,7 +19,6 @@
 //
 // The same inputs give the same bytes: every step is single-threaded and free of randomness.
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -35,28 +34,9 @@
 #include <sndfile.h>
 
 #include "quantiser.h"
+#include "vocabulary_layout.h"
 
 namespace {
-
-constexpr int word_count = 105;
-constexpr int store_bytes = 54'310;
-constexpr int shortest_bytes = 127;
-constexpr int longest_bytes = 1'362;
-
-// Words whose place the layout fixes; the words between two of them share the bytes between.
-struct FixedWord {
-    int index;
-    int start;
-    int end;
-};
-constexpr std::array<FixedWord, 6> fixed_words = {{
-    {0, 0, 379},           // "oh"
-    {1, 380, 873},         // "1"
-    {32, 18'484, 19'845},  // "tin", the longest
-    {67, 35'404, 35'530},  // "it", the shortest
-    {80, 42'123, 42'624},  // "oops"
-    {104, 53'825, 54'309}, // "you", the last
-}};
 
 struct Word {
     int index = 0;
@@ -174,10 +154,10 @@ void share_bytes(std::vector<Word>& words, int first, int last, int total, const
             if (clamped[k]) continue;
             const double natural = words[static_cast<std::size_t>(first) + k].natural_bytes;
             want[k] = natural * scale;
-            double low = shortest_bytes + 1.0;
+            double low = shortest_word_bytes + 1.0;
             if (natural < options.short_below) low = std::max(low, natural * options.short_ratio);
-            if (want[k] < low || want[k] > longest_bytes - 1) {
-                want[k] = std::clamp(want[k], low, longest_bytes - 1.0);
+            if (want[k] < low || want[k] > longest_word_bytes - 1) {
+                want[k] = std::clamp(want[k], low, longest_word_bytes - 1.0);
                 clamped[k] = true;
                 changed = true;
             }
@@ -205,6 +185,10 @@ void fit_layout(std::vector<Word>& words, const Options& options) {
         if (fixed.index > next_free)
             share_bytes(words, next_free, fixed.index - 1, fixed.start - next_start, options);
         Word& word = words[static_cast<std::size_t>(fixed.index)];
+        if (word.name != fixed.name)
+            throw std::runtime_error("the layout fixes " + std::string(fixed.name) + " at " +
+                                     std::to_string(fixed.index) + ", the word list has " +
+                                     word.name);
         word.bytes = fixed.end - fixed.start + 1;
         if (word.given_bytes > 0 && word.given_bytes != word.bytes)
             throw std::runtime_error("the layout fixes " + word.name + " at " +
@@ -317,15 +301,18 @@ std::vector<Word> read_words(const std::string& list_path, const std::string& di
                              quantiser::speaker_rate_hz / 8.0;
         words.push_back(std::move(word));
     }
-    if (words.size() != word_count) throw std::runtime_error("the word list needs 105 words");
+    if (words.size() != static_cast<std::size_t>(recorded_words))
+        throw std::runtime_error("the word list needs " + std::to_string(recorded_words) +
+                                 " words");
     return words;
 }
 
 int usage() {
     std::cerr
-        << "usage: murml-voice " << quantiser::option_usage
-        << "\n  [--fitted DIR] [--rest-above RATIO] [--rest-at after|before|both]"
-           "\n  [--short-below BYTES] [--short-ratio RATIO] WORDS.csv RECORDINGS_DIR OUT_DIR\n";
+        << "usage: murml-voice [QUANTISER-OPTION VALUE]... [--fitted DIR] [--rest-above RATIO]"
+           "\n  [--rest-at after|before|both] [--short-below BYTES] [--short-ratio RATIO]"
+           "\n  WORDS.csv RECORDINGS_DIR OUT_DIR\nThe quantiser's options:\n"
+        << quantiser::option_help();
     return 2;
 }
 
@@ -363,7 +350,7 @@ int main(int argc, char** argv) {
             else if (arg == "--rest-above")
                 options.rest_above = number(1.0, 10.0);
             else if (arg == "--short-below")
-                options.short_below = number(0.0, longest_bytes);
+                options.short_below = number(0.0, longest_word_bytes);
             else if (arg == "--short-ratio")
                 options.short_ratio = number(0.5, 4.0);
             else if (arg == "--rest-at") {
@@ -415,7 +402,7 @@ int main(int argc, char** argv) {
             const double ratio = word.bytes / word.natural_bytes;
             if (std::fabs(std::log(ratio)) > std::fabs(std::log(worst_ratio))) worst_ratio = ratio;
         }
-        if (store.size() != store_bytes)
+        if (store.size() != static_cast<std::size_t>(sample_store_bytes))
             throw std::runtime_error("the store came out the wrong size");
         std::ofstream(positional[2] + "/sample_store.bin", std::ios::binary)
             .write(reinterpret_cast<const char*>(store.data()),
