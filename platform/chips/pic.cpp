@@ -1,5 +1,7 @@
 #include "pic.h"
 
+#include <bit>
+
 void Pic::reset() {
     *this = Pic{};
 }
@@ -8,13 +10,9 @@ void Pic::write(std::uint16_t port, std::uint8_t value) {
     if (port == port_pic_mask) {
         mask_ = value;
     } else if (port == port_pic_command && value == pic_end_of_interrupt) {
-        // Non-specific EOI: the highest-priority (lowest-numbered) line in service ends.
-        for (std::uint8_t irq = 0; irq < 8; ++irq) {
-            if ((in_service_ >> irq) & 1u) {
-                in_service_ = static_cast<std::uint8_t>(in_service_ & ~(1u << irq));
-                break;
-            }
-        }
+        // Non-specific EOI: the highest-priority (lowest-numbered) line in service ends,
+        // the lowest bit set.
+        in_service_ = static_cast<std::uint8_t>(in_service_ & (in_service_ - 1u));
     }
 }
 
@@ -23,12 +21,12 @@ std::uint8_t Pic::read(std::uint16_t port) const {
 }
 
 std::optional<std::uint8_t> Pic::deliverable() const {
-    if ((request_ & ~mask_) == 0) return std::nullopt;
-    for (std::uint8_t irq = 0; irq < 8; ++irq) {
-        if ((in_service_ >> irq) & 1u) return std::nullopt; // same or higher priority busy
-        if (((request_ & ~mask_) >> irq) & 1u) return irq;
-    }
-    return std::nullopt;
+    const unsigned waiting = request_ & ~mask_ & 0xFFu;
+    if (waiting == 0) return std::nullopt;
+    const int irq = std::countr_zero(waiting);
+    // A line in service of the same or a higher priority (a lower number) holds it back.
+    if ((in_service_ & ((2u << irq) - 1u)) != 0) return std::nullopt;
+    return static_cast<std::uint8_t>(irq);
 }
 
 void Pic::acknowledge(std::uint8_t irq) {
