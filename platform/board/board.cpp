@@ -96,7 +96,11 @@ void bios_timer_tick() {
 
 // ---- Ports ------------------------------------------------------------------------------
 
-void port_out(std::uint16_t port, std::uint8_t value) {
+namespace {
+
+// Every port write but the lean ones below: locked where the board is shared, logged for the
+// tests.
+[[gnu::noinline]] void port_out_in_full(std::uint16_t port, std::uint8_t value) {
     if (port == port_speaker) machine_clock().before_sound();
     BoardLock lock;
     const TimerClocks when = board_event_time();
@@ -118,6 +122,27 @@ void port_out(std::uint16_t port, std::uint8_t value) {
     default:
         break;
     }
+}
+
+} // namespace
+
+void port_out(std::uint16_t port, std::uint8_t value) {
+    // The two writes of every sample a word plays, the speaker's and the end of interrupt,
+    // go the short way while the program's thread alone has the board and nothing is logged.
+    if (!board_shared && !board.logging) {
+        if (port == port_speaker) {
+            machine_clock().before_sound();
+            if (const int delta = board.speaker.write(value); delta != 0)
+                on_speaker_change(board_event_time(), delta);
+            return;
+        }
+        if (port == port_pic_command) {
+            board.pic.write(port, value);
+            if (board.interrupts_enabled && board.pic.deliverable()) board_deliver_interrupts();
+            return;
+        }
+    }
+    port_out_in_full(port, value);
 }
 
 std::uint8_t port_in(std::uint16_t port) {

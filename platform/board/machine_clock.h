@@ -4,16 +4,17 @@
 // Power-on chooses one. Internal to the platform.
 #pragma once
 
-#include <functional>
-
 #include "timer_clock.h"
 
 class MachineClock {
   public:
+    // Says whether input waits at the host; a plain function, as a halt is taken for every
+    // sample of a word.
+    using KeyCheck = bool (*)();
     virtual ~MachineClock() = default;
     // hlt: returns after the next interrupt, key or millisecond of machine time. Returns at
     // once when `key_arrived` says input is waiting at the host.
-    virtual void halt(const std::function<bool()>& key_arrived) = 0;
+    virtual void halt(KeyCheck key_arrived) = 0;
     // The processor spends `clocks` of its time in a counted loop.
     virtual void spend(TimerClocks clocks) = 0;
     // The speaker is about to move.

@@ -152,7 +152,7 @@ void RealTimeClock::render(float* out, std::size_t frames) {
     }
 }
 
-void RealTimeClock::halt(const std::function<bool()>& key_arrived) {
+void RealTimeClock::halt(KeyCheck key_arrived) {
     wake_device();
     if (key_arrived && key_arrived()) return;
     wait_for_device(std::chrono::milliseconds(100)); // the device wakes it sooner

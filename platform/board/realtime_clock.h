@@ -49,7 +49,7 @@ class RealTimeClock final : public MachineClock, public FrameSource {
 
     void render(float* out, std::size_t frames) override;
 
-    void halt(const std::function<bool()>& key_arrived) override;
+    void halt(KeyCheck key_arrived) override;
     void spend(TimerClocks clocks) override;
     void before_sound() override;
     void wake() override;

@@ -8,7 +8,7 @@ namespace {
 constexpr std::size_t virtual_batch_frames = 1024;
 } // namespace
 
-void VirtualClock::halt(const std::function<bool()>&) {
+void VirtualClock::halt(KeyCheck) {
     // The next event: a timer edge that can interrupt, or the next millisecond.
     if (board.now >= next_ms_edge_) next_ms_edge_ = clocks_from_ms(ms_from_clocks(board.now) + 1);
     TimerClocks next = next_ms_edge_;

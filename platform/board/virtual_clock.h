@@ -13,7 +13,7 @@ class VirtualClock final : public MachineClock {
     // `sink` may be nullptr (no sound out); the caller keeps it alive.
     explicit VirtualClock(FrameSink* sink) : sink_(sink) {}
 
-    void halt(const std::function<bool()>& key_arrived) override;
+    void halt(KeyCheck key_arrived) override;
     void spend(TimerClocks clocks) override;
     // The program waits for the host (a key, input on a pipe): the sound made so far goes
     // out, so that a reader of a pipe hears it now.

@@ -95,7 +95,8 @@ void BandLimitedSteps::add_step(TimerClocks when, float delta) {
         phase = 0;
     }
     const std::size_t start = frame - next_frame_;
-    if (pending_.size() < start + kernel_taps) pending_.resize(start + kernel_taps, 0.0f);
+    // Grown by a margin of zeros (which change no frame), not at every step.
+    if (pending_.size() < start + kernel_taps) pending_.resize(start + 2 * kernel_taps, 0.0f);
     float* to = pending_.data() + start;
     const float* kernel = kernel_[phase];
     for (int tap = 0; tap < kernel_taps; ++tap) to[tap] += delta * kernel[tap];

@@ -6,6 +6,7 @@
 // service is held in the request register and delivered as soon as nothing stops it.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <optional>
 
@@ -16,15 +17,34 @@ class Pic {
     // Power-on state as the BIOS leaves it: the timer and keyboard lines unmasked.
     void reset();
 
-    void write(std::uint16_t port, std::uint8_t value);
+    // Taken for every sample a word plays, so kept where the board can inline it.
+    void write(std::uint16_t port, std::uint8_t value) {
+        if (port == port_pic_mask) {
+            mask_ = value;
+        } else if (port == port_pic_command && value == pic_end_of_interrupt) {
+            // Non-specific EOI: the highest-priority (lowest-numbered) line in service ends,
+            // the lowest bit set.
+            in_service_ = static_cast<std::uint8_t>(in_service_ & (in_service_ - 1u));
+        }
+    }
     std::uint8_t read(std::uint16_t port) const;
 
     void raise(std::uint8_t irq) { request_ |= static_cast<std::uint8_t>(1u << irq); }
 
     // The line to serve next, if any may interrupt now.
-    std::optional<std::uint8_t> deliverable() const;
+    std::optional<std::uint8_t> deliverable() const {
+        const unsigned waiting = request_ & ~mask_ & 0xFFu;
+        if (waiting == 0) return std::nullopt;
+        const int irq = std::countr_zero(waiting);
+        // A line in service of the same or a higher priority (a lower number) holds it back.
+        if ((in_service_ & ((2u << irq) - 1u)) != 0) return std::nullopt;
+        return static_cast<std::uint8_t>(irq);
+    }
     // The processor takes the interrupt on `irq`: request cleared, in service set.
-    void acknowledge(std::uint8_t irq);
+    void acknowledge(std::uint8_t irq) {
+        request_ = static_cast<std::uint8_t>(request_ & ~(1u << irq));
+        in_service_ = static_cast<std::uint8_t>(in_service_ | (1u << irq));
+    }
 
     bool masked(std::uint8_t irq) const { return (mask_ >> irq) & 1u; }
 

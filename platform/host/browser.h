@@ -28,7 +28,7 @@
 // (browser_host_tick) until the program makes a sound again.
 class BrowserClock final : public MachineClock {
   public:
-    void halt(const std::function<bool()>& key_arrived) override;
+    void halt(KeyCheck key_arrived) override;
     void spend(TimerClocks clocks) override;
     void before_sound() override;
     void wake() override;

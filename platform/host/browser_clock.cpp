@@ -40,7 +40,7 @@ void BrowserClock::wait_until(TimerClocks until, bool key_ends) {
     waiting_ = false;
 }
 
-void BrowserClock::halt(const std::function<bool()>&) {
+void BrowserClock::halt(KeyCheck) {
     // As in virtual time: the next timer edge that can interrupt, or the next millisecond.
     if (board.now >= next_ms_edge_) next_ms_edge_ = clocks_from_ms(ms_from_clocks(board.now) + 1);
     TimerClocks next = next_ms_edge_;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 #include "band_limited_steps.h"
@@ -53,6 +54,40 @@ TEST(Pic, HoldsARequestUntilUnmaskedAndServesOneAtATime) {
     pic.write(port_pic_command, pic_end_of_interrupt);
     EXPECT_EQ(pic.deliverable(), 0);
     EXPECT_EQ(pic.read(port_pic_mask), 0xFE);
+}
+
+TEST(Pic, AHigherPriorityLineInterruptsALowerOneAndEachEndOfInterruptEndsTheHighest) {
+    Pic pic;
+    pic.reset();
+    pic.write(port_pic_mask, 0x00);
+    pic.raise(3);
+    ASSERT_EQ(pic.deliverable(), 3);
+    pic.acknowledge(3);
+    pic.raise(5);
+    EXPECT_FALSE(pic.deliverable()) << "a lower priority waits for the one in service";
+    pic.raise(1);
+    ASSERT_EQ(pic.deliverable(), 1) << "a higher priority interrupts";
+    pic.acknowledge(1);
+    pic.raise(0);
+    ASSERT_EQ(pic.deliverable(), 0);
+    pic.acknowledge(0);
+    pic.raise(2);
+    // In service: 0, 1 and 3; waiting: 2 and 5. Each end of interrupt ends the highest.
+    EXPECT_EQ(pic.deliverable(), std::nullopt);
+    pic.write(port_pic_command, pic_end_of_interrupt);
+    EXPECT_EQ(pic.deliverable(), std::nullopt) << "1 still in service";
+    pic.write(port_pic_command, pic_end_of_interrupt);
+    ASSERT_EQ(pic.deliverable(), 2) << "3 in service is of a lower priority";
+    pic.acknowledge(2);
+    pic.write(port_pic_command, pic_end_of_interrupt);
+    EXPECT_EQ(pic.deliverable(), std::nullopt) << "3 still in service";
+    pic.write(port_pic_mask, 0x20);
+    pic.write(port_pic_command, pic_end_of_interrupt);
+    EXPECT_EQ(pic.deliverable(), std::nullopt) << "masked";
+    pic.write(port_pic_mask, 0x00);
+    EXPECT_EQ(pic.deliverable(), 5);
+    pic.write(port_pic_command, pic_end_of_interrupt); // none in service: no change
+    EXPECT_EQ(pic.deliverable(), 5);
 }
 
 // Level of a rendered square wave: its frequency components, measured by correlation.

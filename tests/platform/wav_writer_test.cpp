@@ -82,6 +82,36 @@ TEST(WavWriter, ARegularFileGetsItsSizesAtClose) {
     std::filesystem::remove(path);
 }
 
+TEST(WavWriter, FramesBecomeSamplesRoundedHalfAwayFromZeroAndClamped) {
+    struct Case {
+        float frame;
+        std::int16_t sample;
+    };
+    const Case cases[] = {
+        {0.0f, 0},         {-0.0f, 0},          {0.4f / 32767, 0}, {-0.4f / 32767, 0},
+        {0.5f / 32767, 1}, {-0.5f / 32767, -1}, {1.5f / 32767, 2}, {-1.5f / 32767, -2},
+        {0.25f, 8192},     {-0.25f, -8192},     {1.0f, 32767},     {-1.0f, -32767},
+        {1.75f, 32767},    {-3.0f, -32767},     {1e30f, 32767},    {-1e30f, -32767},
+    };
+    // Enough frames for the conversion's whole vectors and a remainder.
+    std::vector<float> frames;
+    for (int copy = 0; copy < 5; ++copy)
+        for (const Case& c : cases) frames.push_back(c.frame);
+    const std::string path = temp_path("wav_writer_samples");
+    WavWriter wav;
+    ASSERT_TRUE(wav.open(path, 48'000));
+    wav.write(frames.data(), frames.size());
+    ASSERT_TRUE(wav.close());
+    const auto bytes = read_file(path);
+    ASSERT_EQ(bytes.size(), 44 + 2 * frames.size());
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const auto sample =
+            static_cast<std::int16_t>(bytes[44 + 2 * i] | bytes[44 + 2 * i + 1] << 8);
+        EXPECT_EQ(sample, cases[i % std::size(cases)].sample) << "frame " << frames[i];
+    }
+    std::filesystem::remove(path);
+}
+
 TEST(WavWriter, APipeGetsTheStreamingHeaderAndNothingAfterTheLastFrame) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
