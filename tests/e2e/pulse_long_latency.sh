@@ -5,10 +5,11 @@
 . "$(dirname "$0")/lib/start.sh"
 . "$here/lib/pulse.sh"
 on_exit() { record_stop 2>/dev/null; pulse_stop; }
-# "time" says the same minute in both runs; the machine's own clock stays the host's.
-export FAKETIME_DONT_FAKE_MONOTONIC=1
-sentence="hello there 12 sp3 time who is it"
-murml() { faketime -f "@2026-12-22 09:05:00" "$bin/murml" "$@"; }
+# The words that "time" says at 9:05 stand in for it, so that the file and the sound server
+# hear the same sentence whatever the clock says (and no faked clock meddles with the
+# device's threads).
+sentence="hello there 12 sp3 9 oh 5 am who is it"
+murml() { "$bin/murml" "$@"; }
 
 MURML_AUDIO=wav:reference.wav murml $sentence
 reference_s=$(active_seconds reference.wav)
