@@ -304,7 +304,7 @@ fi
 
 # Options of murml-voice that shape the store but not the channel; --words is the bench's own:
 # the word list (voices, paces, texts, bytes, options per word) to build the condition from.
-builder_only="--words --rest-above --rest-at --short-below --short-ratio"
+builder_only="--words"
 scoring=${MURML_BENCH_SCORE:-all}  # "choosing": only the choosing listeners, for choose_words.sh
 
 printf '| condition | reporting listeners | choosing listeners | plain recogniser | STOI |\n'

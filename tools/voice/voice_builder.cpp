@@ -9,11 +9,7 @@
 // recording is trimmed of its leading and trailing silence, stretched in time (pitch kept) to
 // the byte length the vocabulary's layout gives it, resampled to the speaker rate, quantised to
 // one bit and packed.
-//
-// Where the layout gives a word more room than it needs, --rest-above R keeps it within R times
-// its natural length and lets the speaker rest for the remainder (--rest-at after, before or
-// both). --short-below B --short-ratio S gives every word shorter than B bytes at its natural
-// pace at least S times its natural length, at the expense of the longer words of its run. OUT_DIR
+// OUT_DIR
 // receives sample_store.bin and word_offsets.csv; with --fitted DIR each fitted word is also
 // written as a float WAV at the speaker rate (the full-quality reference of the bench).
 //
@@ -48,20 +44,13 @@ struct Word {
     int given_bytes = 0;     // 0: the builder shares the run's bytes
     std::vector<std::string> options;
     int bytes = 0;
-    int speech_samples = 0; // the samples the word itself fills; the rest is a pause
 };
-
-enum class RestAt { after, before, both };
 
 struct Options {
     quantiser::Settings settings = quantiser::default_settings();
     double trim_db = 40.0;   // silence: frames this far below the word's loudest frame
     double margin_ms = 15.0; // kept beyond the first and last loud frame
     double fade_ms = 4.0;
-    double rest_above = 0.0; // 0: every word is stretched to its whole slot
-    RestAt rest_at = RestAt::after;
-    double short_below = 0.0;
-    double short_ratio = 1.0;
     std::string fitted_dir;
 };
 
@@ -127,9 +116,9 @@ std::vector<float> trim_silence(const std::vector<float>& audio, double rate_hz,
 }
 
 // Shares `total` bytes among words[first..last] in proportion to their natural lengths, each
-// strictly between the shortest and the longest word's length, a short word at least its share
-// of --short-ratio, a word with bytes of its own exactly those, rounding by largest remainder.
-void share_bytes(std::vector<Word>& words, int first, int last, int total, const Options& options) {
+// strictly between the shortest and the longest word's length, a word with bytes of its own
+// exactly those, rounding by largest remainder.
+void share_bytes(std::vector<Word>& words, int first, int last, int total) {
     std::vector<double> want(static_cast<std::size_t>(last - first + 1));
     std::vector<bool> clamped(want.size(), false);
     for (std::size_t k = 0; k < want.size(); ++k) {
@@ -154,8 +143,7 @@ void share_bytes(std::vector<Word>& words, int first, int last, int total, const
             if (clamped[k]) continue;
             const double natural = words[static_cast<std::size_t>(first) + k].natural_bytes;
             want[k] = natural * scale;
-            double low = shortest_word_bytes + 1.0;
-            if (natural < options.short_below) low = std::max(low, natural * options.short_ratio);
+            const double low = shortest_word_bytes + 1.0;
             if (want[k] < low || want[k] > longest_word_bytes - 1) {
                 want[k] = std::clamp(want[k], low, longest_word_bytes - 1.0);
                 clamped[k] = true;
@@ -179,11 +167,11 @@ void share_bytes(std::vector<Word>& words, int first, int last, int total, const
     if (sum != total) throw std::runtime_error("the words do not fit the layout");
 }
 
-void fit_layout(std::vector<Word>& words, const Options& options) {
+void fit_layout(std::vector<Word>& words) {
     int next_free = 0, next_start = 0;
     for (const FixedWord& fixed : fixed_words) {
         if (fixed.index > next_free)
-            share_bytes(words, next_free, fixed.index - 1, fixed.start - next_start, options);
+            share_bytes(words, next_free, fixed.index - 1, fixed.start - next_start);
         Word& word = words[static_cast<std::size_t>(fixed.index)];
         if (word.name != fixed.name)
             throw std::runtime_error("the layout fixes " + std::string(fixed.name) + " at " +
@@ -221,14 +209,9 @@ std::vector<float> stretch(const std::vector<float>& audio, double rate_hz, doub
     return out;
 }
 
-// The word at the speaker rate, exactly `samples` long, peak 1, with short fades at both ends of
-// the speech; with --rest-above, a pause fills what the word does not.
+// The word at the speaker rate, exactly `samples` long, peak 1, with short fades at both ends.
 std::vector<float> fit_word(const Word& word, std::size_t samples, const Options& options) {
     const double natural = static_cast<double>(word.audio.size()) / word.source_rate_hz;
-    const std::size_t slot = samples;
-    if (options.rest_above > 0.0)
-        samples = std::min(slot, static_cast<std::size_t>(std::lround(natural * options.rest_above *
-                                                                      quantiser::speaker_rate_hz)));
     const double target = static_cast<double>(samples) / quantiser::speaker_rate_hz;
     const std::vector<float> stretched = stretch(word.audio, word.source_rate_hz, target / natural);
     std::vector<float> out =
@@ -255,12 +238,6 @@ std::vector<float> fit_word(const Word& word, std::size_t samples, const Options
         out[i] *= gain;
         out[out.size() - 1 - i] *= gain;
     }
-    const std::size_t pause = slot - samples;
-    std::size_t before = 0;
-    if (options.rest_at == RestAt::before) before = pause;
-    if (options.rest_at == RestAt::both) before = pause / 2;
-    out.insert(out.begin(), before, 0.0f);
-    out.resize(slot, 0.0f);
     return out;
 }
 
@@ -308,11 +285,9 @@ std::vector<Word> read_words(const std::string& list_path, const std::string& di
 }
 
 int usage() {
-    std::cerr
-        << "usage: murml-voice [QUANTISER-OPTION VALUE]... [--fitted DIR] [--rest-above RATIO]"
-           "\n  [--rest-at after|before|both] [--short-below BYTES] [--short-ratio RATIO]"
-           "\n  WORDS.csv RECORDINGS_DIR OUT_DIR\nThe quantiser's options:\n"
-        << quantiser::option_help();
+    std::cerr << "usage: murml-voice [QUANTISER-OPTION VALUE]... [--fitted DIR]"
+                 "\n  WORDS.csv RECORDINGS_DIR OUT_DIR\nThe quantiser's options:\n"
+              << quantiser::option_help();
     return 2;
 }
 
@@ -328,43 +303,10 @@ int main(int argc, char** argv) {
                 if (i + 1 >= argc) throw std::runtime_error(arg + " needs a value");
                 return argv[++i];
             };
-            auto number = [&](double low, double high) {
-                const std::string text = value();
-                std::size_t used = 0;
-                double parsed = 0.0;
-                try {
-                    parsed = std::stod(text, &used);
-                } catch (const std::exception&) {
-                    used = 0;
-                }
-                if (used != text.size() || !(parsed >= low && parsed <= high)) {
-                    std::ostringstream message;
-                    message << arg << " takes a number from " << low << " to " << high << ", not "
-                            << text;
-                    throw std::runtime_error(message.str());
-                }
-                return parsed;
-            };
             if (arg == "--fitted")
                 options.fitted_dir = value();
-            else if (arg == "--rest-above")
-                options.rest_above = number(1.0, 10.0);
-            else if (arg == "--short-below")
-                options.short_below = number(0.0, longest_word_bytes);
-            else if (arg == "--short-ratio")
-                options.short_ratio = number(0.5, 4.0);
-            else if (arg == "--rest-at") {
-                const std::string at = value();
-                if (at == "after")
-                    options.rest_at = RestAt::after;
-                else if (at == "before")
-                    options.rest_at = RestAt::before;
-                else if (at == "both")
-                    options.rest_at = RestAt::both;
-                else
-                    throw std::runtime_error("--rest-at is after, before or both, not " + at);
-            } else if (arg.starts_with("--") && i + 1 < argc &&
-                       quantiser::apply_option(arg, argv[i + 1], options.settings))
+            else if (arg.starts_with("--") && i + 1 < argc &&
+                     quantiser::apply_option(arg, argv[i + 1], options.settings))
                 ++i;
             else if (arg.starts_with("--"))
                 return usage();
@@ -374,7 +316,7 @@ int main(int argc, char** argv) {
         if (positional.size() != 3) return usage();
 
         std::vector<Word> words = read_words(positional[0], positional[1], options);
-        fit_layout(words, options);
+        fit_layout(words);
         std::vector<std::uint8_t> store;
         std::ostringstream offsets;
         offsets << "index,name,start,end\n";
