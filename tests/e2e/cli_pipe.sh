@@ -65,18 +65,8 @@ MURML_AUDIO=none "$bin/murml" <. 2>err.txt || status=$?
 ((status == 1)) && grep -q "murml: standard input:" err.txt || fail "murml <.: status $status"
 
 # In a terminal: the pipe's pauses end at a key typed there, which stays typed for the shell.
-tmux -f /dev/null new-session -d -s "$session" -x 80 -y 25 \
-    "env -i PATH=$PATH TERM=xterm PS1='$ ' bash --norc --noprofile"
-tmux set-option -t "$session" escape-time 0
-screen_text() { tmux capture-pane -p -t "$session"; }
-wait_for() {
-    for _ in $(seq 100); do
-        screen_text | grep -q -- "$1" && return 0
-        sleep 0.05
-    done
-    fail "no \"$1\" on the screen: $(screen_text)"
-}
-wait_for '\$'
+. "$here/lib/shell_pane.sh"
+shell_pane_start
 tmux send-keys -t "$session" -l "echo del100 hello del100 | SDL_AUDIODRIVER=dummy $bin/murml; echo status=\$?"
 tmux send-keys -t "$session" Enter
 sleep 0.5

@@ -4,18 +4,8 @@
 session=murml-cli-$$
 on_exit() { tmux kill-session -t "$session" 2>/dev/null; }
 
-tmux -f /dev/null new-session -d -s "$session" -x 80 -y 25 "env -i PATH=$PATH TERM=xterm PS1='$ ' bash --norc --noprofile"
-tmux set-option -t "$session" escape-time 0
-screen_text() { tmux capture-pane -p -t "$session"; }
-wait_for() {
-    for _ in $(seq 100); do
-        screen_text | grep -q -- "$1" && return 0
-        sleep 0.05
-    done
-    fail "no \"$1\" on the screen: $(screen_text)"
-}
-type_line() { tmux send-keys -t "$session" -l "$1"; tmux send-keys -t "$session" Enter; }
-wait_for '\$'
+. "$here/lib/shell_pane.sh"
+shell_pane_start
 
 # SDL's dummy driver plays nothing but asks for frames in real time, so pauses last.
 type_line "SDL_AUDIODRIVER=dummy $bin/murml del100 hello del100; echo status=\$?"

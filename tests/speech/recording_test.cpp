@@ -111,19 +111,24 @@ TEST_F(EngineTest, AReadOnlyFolderRecordsNothingAndSpeaksAllTheSame) {
     EXPECT_FALSE(std::filesystem::exists("test"));
 }
 
-TEST_F(EngineTest, AFullDiskLeavesOnlyWholeRecords) {
-    TempDir dir;
-    save_sentence("sp3");
-    // The file may grow by 5 bytes more: a 4-byte record fits, then the next does not.
+// Saves `sentence` while no file may grow past `limit_bytes`, as on a disk that fills up.
+void save_on_a_full_disk(rlim_t limit_bytes, const char* sentence) {
     signal(SIGXFSZ, SIG_IGN);
     rlimit saved{};
     getrlimit(RLIMIT_FSIZE, &saved);
     rlimit small = saved;
-    small.rlim_cur = 4 + 5;
+    small.rlim_cur = limit_bytes;
     setrlimit(RLIMIT_FSIZE, &small);
-    save_sentence("sp4 sp5 hello sp6");
+    save_sentence(sentence);
     setrlimit(RLIMIT_FSIZE, &saved);
     signal(SIGXFSZ, SIG_DFL);
+}
+
+TEST_F(EngineTest, AFullDiskLeavesOnlyWholeRecords) {
+    TempDir dir;
+    save_sentence("sp3");
+    // The file may grow by 5 bytes more: a 4-byte record fits, then the next does not.
+    save_on_a_full_disk(4 + 5, "sp4 sp5 hello sp6");
     EXPECT_EQ(read_bytes("test").size(), 8u);
     EXPECT_EQ(read_records("test"), (std::vector<Record>{speed_record(3), speed_record(4)}));
     EXPECT_EQ(voice_speed, 6);
@@ -163,15 +168,7 @@ TEST_F(EngineTest, RecordsThatCouldNotBeWrittenAreCountedWithTheFirstReason) {
 
 TEST_F(EngineTest, AFullDiskCountsTheRecordsThatDidNotFit) {
     TempDir dir;
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit small = saved;
-    small.rlim_cur = 4 + 3;
-    setrlimit(RLIMIT_FSIZE, &small);
-    save_sentence("sp4 sp5 hello sp6");
-    setrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, SIG_DFL);
+    save_on_a_full_disk(4 + 3, "sp4 sp5 hello sp6");
     EXPECT_EQ(read_records("test"), (std::vector<Record>{speed_record(4)}));
     // sp5 stopped short (taken off again), hello and sp6 did not go in at all.
     EXPECT_EQ(recording_losses.records, 3u);
