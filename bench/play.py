@@ -1,0 +1,198 @@
+#!/usr/bin/env python3
+"""Playing through a sound server, side by side with paplay in one run (see bench/play.sh).
+
+Each round plays the sentence with murml and the same sound (murml's own WAV render of it)
+with paplay, interleaved, with nothing else on the server: CPU (user + system, the kernel's
+account of the child) and context switches (voluntary + involuntary, all threads). In three
+more runs each: whether every sample arrived (the sink's monitor recorded at a short latency:
+the recorded sound's active span and energy against the WAV's; a recorder at a long latency
+misses the start of every sound when the sink rewinds), and peak memory (GNU time's account:
+a child forked from this script would count the script's own pages). Then the word "it" with each, FIRST_RUNS times, for the first sound:
+the monitor recorded at a short latency all the time, each chunk stamped with the host's clock
+as it arrives, so that the moment a sound reaches the sink can be set against the moment its
+program was started.
+
+Usage: play.py MURML WORKDIR ROUNDS FIRST_RUNS SENTENCE...
+"""
+import array
+import os
+import statistics
+import subprocess
+import sys
+import threading
+import time
+import wave
+
+RATE = 48000
+LEVEL = 0.02  # full scale 1: what counts as sound
+QUIET = 0.6  # seconds of silence between runs
+
+
+class Monitor:
+    """The sink's monitor as (arrival time in ns, samples) chunks."""
+
+    def __init__(self, latency_ms):
+        self.chunks = []
+        self.lock = threading.Lock()
+        self.proc = subprocess.Popen(
+            ["parec", "--device=speaker.monitor", "--raw", "--format=s16le", "--channels=1",
+             "--rate=%d" % RATE, "--latency-msec=%d" % latency_ms], stdout=subprocess.PIPE,
+            bufsize=0)
+        self.thread = threading.Thread(target=self.read, daemon=True)
+        self.thread.start()
+        time.sleep(0.5)
+
+    def read(self):
+        carry = b""
+        while True:
+            data = self.proc.stdout.read(4096)
+            if not data:
+                return
+            now = time.time_ns()
+            data = carry + data
+            whole = len(data) - len(data) % 2
+            carry = data[whole:]
+            samples = array.array("h", data[:whole])
+            with self.lock:
+                self.chunks.append((now, samples))
+
+    def all(self):
+        with self.lock:
+            return [s for _, samples in self.chunks for s in samples]
+
+    def since(self, start_ns):
+        """(time of each sample in ns, sample) from start_ns on, in order."""
+        out = []
+        with self.lock:
+            chunks = list(self.chunks)
+        for arrived, samples in chunks:
+            n = len(samples)
+            first = arrived - n * 1_000_000_000 // RATE
+            if arrived < start_ns:
+                continue
+            for i, s in enumerate(samples):
+                t = first + (i + 1) * 1_000_000_000 // RATE
+                if t >= start_ns:
+                    out.append((t, s))
+        return out
+
+    def stop(self):
+        self.proc.terminate()
+        self.proc.wait()
+
+
+def run(command, env):
+    """CPU ms, context switches, peak kB, exec time in ns."""
+    start = time.time_ns()
+    child = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL)
+    _, status, usage = os.wait4(child.pid, 0)
+    if status != 0:
+        sys.exit("%s ended with status %d" % (command[0], status))
+    cpu_ms = (usage.ru_utime + usage.ru_stime) * 1000
+    return cpu_ms, usage.ru_nvcsw + usage.ru_nivcsw, usage.ru_maxrss, start
+
+
+def onset(monitor, start_ns):
+    """Host time in ns at which the first sound after start_ns reached the sink."""
+    time.sleep(QUIET)
+    level = LEVEL * 32768
+    for t, s in monitor.since(start_ns):
+        if abs(s) > level:
+            return t
+    return None
+
+
+def play_heard(command, env):
+    """The recorded sound's active seconds and energy."""
+    monitor = Monitor(10)
+    run(command, env)
+    time.sleep(QUIET)
+    monitor.stop()
+    samples = monitor.all()
+    loud = [i for i, s in enumerate(samples) if abs(s) > LEVEL * 32768]
+    if not loud:
+        return 0.0, 0.0
+    return (loud[-1] - loud[0]) / RATE, sum((s / 32768.0) ** 2 for s in samples)
+
+
+def peak_kb(command, env):
+    out = subprocess.run(["/usr/bin/time", "-f", "%M"] + command, env=env,
+                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, check=True)
+    return int(out.stderr.strip().splitlines()[-1])
+
+
+def wav_figures(path):
+    with wave.open(path) as w:
+        samples = array.array("h", w.readframes(w.getnframes()))
+    loud = [i for i, s in enumerate(samples) if abs(s) > LEVEL * 32768]
+    seconds = len(samples) / RATE
+    return seconds, (loud[-1] - loud[0]) / RATE, sum((s / 32768.0) ** 2 for s in samples)
+
+
+def median(values):
+    return statistics.median(values) if values else float("nan")
+
+
+def main():
+    murml, work, rounds, first_runs, sentence = (sys.argv[1], sys.argv[2], int(sys.argv[3]),
+                                                 int(sys.argv[4]), sys.argv[5:])
+    os.chdir(work)
+    env = dict(os.environ, MURML_AUDIO="wav:sentence.wav")
+    subprocess.run([murml] + sentence, env=env, check=True)
+    env["MURML_AUDIO"] = "wav:it.wav"
+    subprocess.run([murml, "it"], env=env, check=True)
+    seconds, active, energy = wav_figures("sentence.wav")
+    device = dict(os.environ, MURML_AUDIO="device")
+    players = {"murml": lambda: [murml] + sentence, "paplay": lambda: ["paplay", "sentence.wav"]}
+    firsts = {"murml": lambda: [murml, "it"], "paplay": lambda: ["paplay", "it.wav"]}
+
+    figures = {name: {"cpu": [], "switches": [], "peak": [], "active": [], "energy": []}
+               for name in players}
+    for _ in range(rounds):
+        for name, command in players.items():
+            cpu, switches, _, _ = run(command(), device)
+            figures[name]["cpu"].append(cpu)
+            figures[name]["switches"].append(switches)
+            time.sleep(QUIET)
+    for _ in range(3):
+        for name, command in players.items():
+            got_active, got_energy = play_heard(command(), device)
+            figures[name]["active"].append(got_active)
+            figures[name]["energy"].append(got_energy)
+            figures[name]["peak"].append(peak_kb(command(), device))
+    monitor = Monitor(2)
+    first = {name: [] for name in firsts}
+    for _ in range(first_runs):
+        for name, command in firsts.items():
+            _, _, _, start = run(command(), device)
+            heard_at = onset(monitor, start)
+            if heard_at is not None:
+                first[name].append((heard_at - start) / 1e6)
+    monitor.stop()
+
+    print("sentence: %d tokens, %.3f s of audio (active %.3f s, energy %.1f), %d rounds" %
+          (len(sentence), seconds, active, energy, rounds))
+    print("%-40s %12s %12s %8s" % ("median", "murml", "paplay", "ratio"))
+
+    def row(label, key, scale=1.0, fmt="%12.3f"):
+        m = median(figures["murml"][key]) * scale
+        p = median(figures["paplay"][key]) * scale
+        print(("%-40s " + fmt + " " + fmt + " %8.2f") % (label, m, p, m / p if p else float("nan")))
+
+    row("client CPU, ms per s of speech", "cpu", 1 / seconds)
+    row("context switches per s of speech", "switches", 1 / seconds, "%12.1f")
+    row("peak memory, MB (3 runs)", "peak", 1 / 1024, "%12.2f")
+    row("sound heard, active s (3 runs)", "active", fmt="%12.3f")
+    row("sound heard, energy (3 runs)", "energy", fmt="%12.1f")
+    for name in firsts:
+        values = sorted(first[name])
+        if values:
+            print("%-8s exec to first sample at the sink, ms, %d runs: median %.1f, worst %.1f, "
+                  "best %.1f, over 20 ms: %d" % (name, len(values), median(values), values[-1],
+                                                  values[0], sum(v > 20 for v in values)))
+        else:
+            print("%-8s exec to first sample: no sound heard" % name)
+
+
+main()
