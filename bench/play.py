@@ -162,6 +162,10 @@ def main():
             figures[name]["energy"].append(got_energy)
             figures[name]["peak"].append(peak_kb(command(), device))
     monitor = Monitor(2)
+    # The first sound after the recorder joins reaches the monitor about 1.5 s late, whoever
+    # plays it (the sink settles on the recorder's latency then): one untimed sound first.
+    run(firsts["paplay"](), device)
+    time.sleep(2.0)
     first = {name: [] for name in firsts}
     for _ in range(first_runs):
         for name, command in firsts.items():
@@ -186,6 +190,8 @@ def main():
     row("sound heard, active s (3 runs)", "active", fmt="%12.3f")
     row("sound heard, energy (3 runs)", "energy", fmt="%12.1f")
     for name in firsts:
+        print("%-8s exec to first sample, ms, in run order: %s" %
+              (name, " ".join("%.1f" % v for v in first[name])))
         values = sorted(first[name])
         if values:
             print("%-8s exec to first sample at the sink, ms, %d runs: median %.1f, worst %.1f, "
