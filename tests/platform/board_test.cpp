@@ -127,6 +127,45 @@ TEST(BandLimitedSteps, AStepSettlesAtItsHeightAndDecaysToSilence) {
     EXPECT_NEAR(pcm.back(), 0.0, 0.001) << "the resting level is taken away";
 }
 
+// The DC filter is the one-pole high-pass y[n] = x[n] - x[n-1] + p y[n-1] of the level x:
+// undoing it on the output gives back the level, whatever the pieces it was read in.
+TEST(BandLimitedSteps, TheOutputIsTheLevelThroughAOnePoleHighPassInReadsOfAnySize) {
+    const auto render = [](const std::vector<std::size_t>& reads) {
+        BandLimitedSteps steps(48'000);
+        // Steps at every phase of a frame, the last one well before the end.
+        steps.add_step(2'000, 0.5f);
+        steps.add_step(30'011, -0.3f);
+        steps.add_step(60'037, 0.05f);
+        std::vector<float> pcm;
+        for (std::size_t n : reads) {
+            std::vector<float> part(n);
+            steps.read(part.data(), n);
+            pcm.insert(pcm.end(), part.begin(), part.end());
+        }
+        return pcm;
+    };
+    const auto whole = render({4'000});
+    for (const auto& reads :
+         {std::vector<std::size_t>{1, 2, 3, 5, 7, 8, 9, 63, 64, 65, 127, 3'646},
+          std::vector<std::size_t>{64, 64, 1, 3'871}, std::vector<std::size_t>(4'000, 1)}) {
+        EXPECT_EQ(render(reads), whole) << "read in " << reads.size() << " pieces";
+    }
+    const double pole = std::exp(-2 * std::numbers::pi * BandLimitedSteps::dc_cutoff_hz / 48'000);
+    std::vector<double> level(whole.size());
+    double x = 0, y_before = 0;
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+        x += whole[i] - pole * y_before;
+        y_before = whole[i];
+        level[i] = x;
+    }
+    const auto frame = [](TimerClocks when) { return when * 48'000 / timer_input_hz; };
+    const std::size_t settle = BandLimitedSteps::kernel_taps;
+    EXPECT_NEAR(level[frame(2'000) - 1], 0.0, 1e-6) << "nothing before the first step";
+    EXPECT_NEAR(level[frame(30'011) - 1], 0.5, 1e-5);
+    EXPECT_NEAR(level[frame(30'011) + settle], 0.2, 1e-5);
+    EXPECT_NEAR(level.back(), 0.25, 1e-5);
+}
+
 TEST(BandLimitedSteps, ATonePassesAndAToneAboveHalfTheRateDoesNotFoldBack) {
     // 1,193,182 / (2 * 200) = 2,983 Hz: heard at its square wave's fundamental, 4/pi high.
     const auto audible = square_wave(200, 48'000);
