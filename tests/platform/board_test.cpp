@@ -90,6 +90,37 @@ TEST(Pic, AHigherPriorityLineInterruptsALowerOneAndEachEndOfInterruptEndsTheHigh
     EXPECT_EQ(pic.deliverable(), 5);
 }
 
+// The board takes the timer's edge the short way when timer_deliverable() says so, and asks
+// deliverable() only while requested(): both must agree with the full search in every state.
+TEST(Pic, TheTimersShortCheckAgreesWithTheFullSearchInEveryState) {
+    for (unsigned requests = 0; requests < 16; ++requests) {
+        for (unsigned in_service = 0; in_service < 16; ++in_service) {
+            for (unsigned mask = 0; mask < 16; ++mask) {
+                Pic pic;
+                pic.reset();
+                pic.write(port_pic_mask, static_cast<std::uint8_t>(0xF0 | mask));
+                for (std::uint8_t irq = 0; irq < 4; ++irq) {
+                    if ((in_service >> irq) & 1u) {
+                        pic.raise(irq);
+                        pic.acknowledge(irq);
+                    }
+                }
+                for (std::uint8_t irq = 0; irq < 4; ++irq) {
+                    if ((requests >> irq) & 1u) pic.raise(irq);
+                }
+                const std::optional<std::uint8_t> full = pic.deliverable();
+                EXPECT_EQ(pic.timer_deliverable(), full == 0)
+                    << "requests " << requests << ", in service " << in_service << ", mask "
+                    << mask;
+                EXPECT_EQ(pic.requested(), requests != 0);
+                if (!pic.requested()) {
+                    EXPECT_EQ(full, std::nullopt);
+                }
+            }
+        }
+    }
+}
+
 // Level of a rendered square wave: its frequency components, measured by correlation.
 double amplitude_at(const std::vector<float>& pcm, double hz, std::uint32_t rate) {
     double re = 0, im = 0;
