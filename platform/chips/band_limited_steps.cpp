@@ -117,7 +117,7 @@ void BandLimitedSteps::read(float* out, std::size_t count) {
     const float p1 = dc_poles_[0], p2 = dc_poles_[1], p4 = dc_poles_[2], p8 = dc_poles_[3];
     // A block at a time, each stage in an array led by its input's tail, so that every loop
     // is a plain one over the block that the compiler turns into vector operations.
-    constexpr std::size_t block = 64;
+    constexpr std::size_t block = 256;
     float in[8 + block], stage1[8 + block], stage2[8 + block], y[8 + block];
     for (std::size_t done = 0; done < count; done += block) {
         const std::size_t n = std::min(block, count - done);
