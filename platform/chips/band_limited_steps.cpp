@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
 #include <numbers>
 
 namespace {
@@ -18,9 +20,15 @@ double windowed_sinc(double x, double cutoff, double half_width) {
     return s * w;
 }
 
-} // namespace
-
-BandLimitedSteps::BandLimitedSteps(std::uint32_t rate_hz) : rate_hz_(rate_hz) {
+// The kernels of every phase at `rate_hz`. A few thousand sines and cosines: computed once
+// for each rate the process uses, and shared.
+std::shared_ptr<const BandLimitedSteps::Kernels> make_kernels(std::uint32_t rate_hz) {
+    auto made = std::make_shared<BandLimitedSteps::Kernels>();
+    constexpr int taps = BandLimitedSteps::taps, phases = BandLimitedSteps::phases;
+    constexpr int cone_taps = BandLimitedSteps::cone_taps;
+    constexpr int kernel_taps = BandLimitedSteps::kernel_taps;
+    constexpr double cutoff_hz = BandLimitedSteps::cutoff_hz;
+    constexpr double cone_cutoff_hz = BandLimitedSteps::cone_cutoff_hz;
     // The band-limited step S(x), x in frames from the kernel's start, is the running
     // integral of the impulse; it is sampled on a grid `fine` times finer than the phases.
     const double cutoff = cutoff_hz / rate_hz; // cycles per frame
@@ -67,18 +75,35 @@ BandLimitedSteps::BandLimitedSteps(std::uint32_t rate_hz) : rate_hz_(rate_hz) {
         }
         // Whatever the kernel's window left out lands in its last tap.
         differences[taps - 1] += 1.0 - previous;
+        auto& kernel = (*made)[static_cast<std::size_t>(phase)];
         double kernel_sum = 0.0;
         for (int frame = 0; frame < kernel_taps; ++frame) {
             double v = 0.0;
             for (int k = 0; k < taps; ++k) {
                 if (frame - k >= 0 && frame - k <= cone_taps) v += differences[k] * cone[frame - k];
             }
-            kernel_[phase][frame] = static_cast<float>(v);
+            kernel[static_cast<std::size_t>(frame)] = static_cast<float>(v);
             kernel_sum += v;
         }
         // So that every step ends exactly at its height, whatever of the cone's tail was cut.
-        kernel_[phase][kernel_taps - 1] += static_cast<float>(1.0 - kernel_sum);
+        kernel[kernel_taps - 1] += static_cast<float>(1.0 - kernel_sum);
     }
+    return made;
+}
+
+std::shared_ptr<const BandLimitedSteps::Kernels> shared_kernels(std::uint32_t rate_hz) {
+    static std::mutex mutex;
+    static std::map<std::uint32_t, std::shared_ptr<const BandLimitedSteps::Kernels>> made;
+    std::lock_guard lock(mutex);
+    auto& kernels = made[rate_hz];
+    if (!kernels) kernels = make_kernels(rate_hz);
+    return kernels;
+}
+
+} // namespace
+
+BandLimitedSteps::BandLimitedSteps(std::uint32_t rate_hz)
+    : rate_hz_(rate_hz), kernels_(shared_kernels(rate_hz)) {
     double pole = std::exp(-2.0 * std::numbers::pi * dc_cutoff_hz / rate_hz);
     for (float& power : dc_poles_) {
         power = static_cast<float>(pole);
@@ -102,7 +127,7 @@ void BandLimitedSteps::add_step(TimerClocks when, float delta) {
     // Grown by a margin of zeros (which change no frame), not at every step.
     if (pending_.size() < start + kernel_taps) pending_.resize(start + 2 * kernel_taps, 0.0f);
     float* to = pending_.data() + start;
-    const float* kernel = kernel_[phase];
+    const float* kernel = (*kernels_)[static_cast<std::size_t>(phase)].data();
     for (int tap = 0; tap < kernel_taps; ++tap) to[tap] += delta * kernel[tap];
 }
 

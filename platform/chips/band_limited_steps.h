@@ -13,8 +13,10 @@
 // that a frame costs only the DC filter.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "timer_clock.h"
@@ -33,6 +35,9 @@ class BandLimitedSteps {
     static constexpr double cutoff_hz = 18'000.0;     // where the steps' spectrum is cut off
     static constexpr double dc_cutoff_hz = 30.0;      // the high-pass taking the resting level
     static constexpr double cone_cutoff_hz = 6'500.0; // the cone's gentle low-pass
+
+    // For each phase, the differences of the step through the cone.
+    using Kernels = std::array<std::array<float, kernel_taps>, phases + 1>;
 
     explicit BandLimitedSteps(std::uint32_t rate_hz);
 
@@ -53,8 +58,8 @@ class BandLimitedSteps {
 
   private:
     std::uint32_t rate_hz_;
-    float kernel_[phases + 1][kernel_taps] = {}; // differences of the step through the cone
-    std::vector<float> pending_;                 // deltas for frames next_frame_ ... on
+    std::shared_ptr<const Kernels> kernels_;
+    std::vector<float> pending_; // deltas for frames next_frame_ ... on
     std::uint64_t next_frame_ = 0;
     // The DC filter, y[n] = d[n] + pole * y[n-1] over the deltas d, in a form that runs on
     // whole vectors: (1 + p z^-1)(1 + p^2 z^-2)(1 + p^4 z^-4) / (1 - p^8 z^-8). Each stage
