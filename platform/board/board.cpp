@@ -145,7 +145,7 @@ void port_out(std::uint16_t port, std::uint8_t value) {
     // go the short way while the program's thread alone has the board and nothing is logged.
     if (!board_shared && !board.logging) {
         if (port == port_speaker) {
-            machine_clock().before_sound();
+            if (MachineClock& clock = machine_clock(); clock.watches_sound()) clock.before_sound();
             if (const int delta = board.speaker.write(value); delta != 0)
                 on_speaker_change(board_event_time(), delta);
             return;
