@@ -54,20 +54,30 @@ void board_reset(bool shared) {
     powered_before = true;
 }
 
+namespace {
+
+// The processor takes the interrupt on line `irq`: it enters the handler with IF clear, and
+// iret restores IF.
+inline void take_interrupt(std::uint8_t irq) {
+    board.pic.acknowledge(irq);
+    const auto vector = static_cast<std::uint8_t>(pic_first_vector + irq);
+    ++board.interrupts_taken[vector];
+    board.interrupts_enabled = false;
+    if (InterruptHandler handler = board.vectors[vector]) {
+        handler();
+    } else {
+        board.pic.write(port_pic_command, pic_end_of_interrupt);
+    }
+    board.interrupts_enabled = true;
+}
+
+} // namespace
+
 void board_deliver_interrupts() {
     while (board.interrupts_enabled) {
         const auto irq = board.pic.deliverable();
         if (!irq) return;
-        board.pic.acknowledge(*irq);
-        const auto vector = static_cast<std::uint8_t>(pic_first_vector + *irq);
-        ++board.interrupts_taken[vector];
-        board.interrupts_enabled = false; // the processor enters with IF clear
-        if (InterruptHandler handler = board.vectors[vector]) {
-            handler();
-        } else {
-            board.pic.write(port_pic_command, pic_end_of_interrupt);
-        }
-        board.interrupts_enabled = true; // iret restores IF
+        take_interrupt(*irq);
     }
 }
 
@@ -76,7 +86,11 @@ void board_advance_to(TimerClocks until) {
         board.now = board.pit.next_edge();
         board.pit.edge_taken();
         board.pic.raise(0);
-        board_deliver_interrupts();
+        if (!board.interrupts_enabled) continue;
+        // The timer's line comes first of all: when it may interrupt, it is the one taken,
+        // with no search of the others (every sample of a word comes this way).
+        if (board.pic.timer_deliverable()) take_interrupt(0);
+        if (board.pic.requested()) board_deliver_interrupts();
     }
     if (until > board.now) board.now = until;
 }
@@ -131,7 +145,7 @@ void port_out(std::uint16_t port, std::uint8_t value) {
     // go the short way while the program's thread alone has the board and nothing is logged.
     if (!board_shared && !board.logging) {
         if (port == port_speaker) {
-            machine_clock().before_sound();
+            if (MachineClock& clock = machine_clock(); clock.watches_sound()) clock.before_sound();
             if (const int delta = board.speaker.write(value); delta != 0)
                 on_speaker_change(board_event_time(), delta);
             return;

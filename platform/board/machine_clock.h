@@ -19,6 +19,9 @@ class MachineClock {
     virtual void spend(TimerClocks clocks) = 0;
     // The speaker is about to move.
     virtual void before_sound() {}
+    // Whether before_sound does anything: a clock that ignores it spares every sample of a
+    // word the call.
+    bool watches_sound() const { return watches_sound_; }
     // Something the program waits for arrived from the host (a key): a halt returns.
     virtual void wake() {}
     // The program waits for the host (a key, input on a pipe): the clock may hand on its
@@ -27,6 +30,9 @@ class MachineClock {
     virtual void idle_end() {}
     // Plays out everything sent to the speaker, then lets go of the output.
     virtual void power_off() = 0;
+
+  protected:
+    bool watches_sound_ = true; // cleared by a clock whose before_sound does nothing
 };
 
 MachineClock& machine_clock();

@@ -15,7 +15,8 @@ void VirtualClock::halt(KeyCheck) {
     if (board.interrupts_enabled && !board.pic.masked(0) && board.pit.next_edge() < next)
         next = board.pit.next_edge();
     board_advance_to(next);
-    output_frames_until(board.now);
+    // Checked here, as most halts end before a batch of frames is complete.
+    if (board.now >= output_due_) output_frames_until(board.now);
 }
 
 void VirtualClock::spend(TimerClocks clocks) {

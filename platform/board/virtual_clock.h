@@ -11,7 +11,7 @@
 class VirtualClock final : public MachineClock {
   public:
     // `sink` may be nullptr (no sound out); the caller keeps it alive.
-    explicit VirtualClock(FrameSink* sink) : sink_(sink) {}
+    explicit VirtualClock(FrameSink* sink) : sink_(sink) { watches_sound_ = false; }
 
     void halt(KeyCheck key_arrived) override;
     void spend(TimerClocks clocks) override;

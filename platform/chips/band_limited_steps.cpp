@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
 #include <numbers>
 
 namespace {
@@ -18,9 +20,15 @@ double windowed_sinc(double x, double cutoff, double half_width) {
     return s * w;
 }
 
-} // namespace
-
-BandLimitedSteps::BandLimitedSteps(std::uint32_t rate_hz) : rate_hz_(rate_hz) {
+// The kernels of every phase at `rate_hz`. A few thousand sines and cosines: computed once
+// for each rate the process uses, and shared.
+std::shared_ptr<const BandLimitedSteps::Kernels> make_kernels(std::uint32_t rate_hz) {
+    auto made = std::make_shared<BandLimitedSteps::Kernels>();
+    constexpr int taps = BandLimitedSteps::taps, phases = BandLimitedSteps::phases;
+    constexpr int cone_taps = BandLimitedSteps::cone_taps;
+    constexpr int kernel_taps = BandLimitedSteps::kernel_taps;
+    constexpr double cutoff_hz = BandLimitedSteps::cutoff_hz;
+    constexpr double cone_cutoff_hz = BandLimitedSteps::cone_cutoff_hz;
     // The band-limited step S(x), x in frames from the kernel's start, is the running
     // integral of the impulse; it is sampled on a grid `fine` times finer than the phases.
     const double cutoff = cutoff_hz / rate_hz; // cycles per frame
@@ -67,19 +75,40 @@ BandLimitedSteps::BandLimitedSteps(std::uint32_t rate_hz) : rate_hz_(rate_hz) {
         }
         // Whatever the kernel's window left out lands in its last tap.
         differences[taps - 1] += 1.0 - previous;
+        auto& kernel = (*made)[static_cast<std::size_t>(phase)];
         double kernel_sum = 0.0;
         for (int frame = 0; frame < kernel_taps; ++frame) {
             double v = 0.0;
             for (int k = 0; k < taps; ++k) {
                 if (frame - k >= 0 && frame - k <= cone_taps) v += differences[k] * cone[frame - k];
             }
-            kernel_[phase][frame] = static_cast<float>(v);
+            kernel[static_cast<std::size_t>(frame)] = static_cast<float>(v);
             kernel_sum += v;
         }
         // So that every step ends exactly at its height, whatever of the cone's tail was cut.
-        kernel_[phase][kernel_taps - 1] += static_cast<float>(1.0 - kernel_sum);
+        kernel[kernel_taps - 1] += static_cast<float>(1.0 - kernel_sum);
     }
-    dc_pole_ = std::exp(-2.0 * std::numbers::pi * dc_cutoff_hz / rate_hz);
+    return made;
+}
+
+std::shared_ptr<const BandLimitedSteps::Kernels> shared_kernels(std::uint32_t rate_hz) {
+    static std::mutex mutex;
+    static std::map<std::uint32_t, std::shared_ptr<const BandLimitedSteps::Kernels>> made;
+    std::lock_guard lock(mutex);
+    auto& kernels = made[rate_hz];
+    if (!kernels) kernels = make_kernels(rate_hz);
+    return kernels;
+}
+
+} // namespace
+
+BandLimitedSteps::BandLimitedSteps(std::uint32_t rate_hz)
+    : rate_hz_(rate_hz), kernels_(shared_kernels(rate_hz)) {
+    double pole = std::exp(-2.0 * std::numbers::pi * dc_cutoff_hz / rate_hz);
+    for (float& power : dc_poles_) {
+        power = static_cast<float>(pole);
+        pole *= pole;
+    }
 }
 
 std::uint64_t BandLimitedSteps::frame_of(TimerClocks when) const {
@@ -98,7 +127,7 @@ void BandLimitedSteps::add_step(TimerClocks when, float delta) {
     // Grown by a margin of zeros (which change no frame), not at every step.
     if (pending_.size() < start + kernel_taps) pending_.resize(start + 2 * kernel_taps, 0.0f);
     float* to = pending_.data() + start;
-    const float* kernel = kernel_[phase];
+    const float* kernel = (*kernels_)[static_cast<std::size_t>(phase)].data();
     for (int tap = 0; tap < kernel_taps; ++tap) to[tap] += delta * kernel[tap];
 }
 
@@ -110,21 +139,31 @@ std::size_t BandLimitedSteps::frames_ready(TimerClocks until) const {
 void BandLimitedSteps::read(float* out, std::size_t count) {
     const std::size_t have = std::min(count, pending_.size());
     const float* deltas = pending_.data();
-    // The filter's state lives in locals for the loop: `out` may not alias it.
-    double level = level_, dc_in = dc_in_, dc_out = dc_out_;
-    const double pole = dc_pole_;
-    for (std::size_t i = 0; i < have; ++i) {
-        level += deltas[i];
-        dc_out = level - dc_in + pole * dc_out;
-        dc_in = level;
-        out[i] = static_cast<float>(dc_out);
+    const float p1 = dc_poles_[0], p2 = dc_poles_[1], p4 = dc_poles_[2], p8 = dc_poles_[3];
+    // A block at a time, each stage in an array led by its input's tail, so that every loop
+    // is a plain one over the block that the compiler turns into vector operations.
+    constexpr std::size_t block = 256;
+    float in[8 + block], stage1[8 + block], stage2[8 + block], y[8 + block];
+    for (std::size_t done = 0; done < count; done += block) {
+        const std::size_t n = std::min(block, count - done);
+        in[7] = deltas_tail_[0];
+        std::copy_n(stage1_tail_, 2, stage1 + 6);
+        std::copy_n(stage2_tail_, 4, stage2 + 4);
+        std::copy_n(out_tail_, 8, y);
+        // Past the last delta the level no longer changes: the filter decays.
+        const std::size_t given = done < have ? std::min(n, have - done) : 0;
+        std::copy_n(deltas + done, given, in + 8);
+        std::fill(in + 8 + given, in + 8 + n, 0.0f);
+        for (std::size_t i = 8; i < 8 + n; ++i) stage1[i] = in[i] + p1 * in[i - 1];
+        for (std::size_t i = 8; i < 8 + n; ++i) stage2[i] = stage1[i] + p2 * stage1[i - 2];
+        for (std::size_t i = 8; i < 8 + n; ++i)
+            y[i] = stage2[i] + p4 * stage2[i - 4] + p8 * y[i - 8];
+        std::copy_n(y + 8, n, out + done);
+        deltas_tail_[0] = in[7 + n];
+        std::copy_n(stage1 + 6 + n, 2, stage1_tail_);
+        std::copy_n(stage2 + 4 + n, 4, stage2_tail_);
+        std::copy_n(y + n, 8, out_tail_);
     }
-    for (std::size_t i = have; i < count; ++i) { // no change of level: the DC filter decays
-        dc_out = level - dc_in + pole * dc_out;
-        dc_in = level;
-        out[i] = static_cast<float>(dc_out);
-    }
-    level_ = level, dc_in_ = dc_in, dc_out_ = dc_out;
     pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(have));
     next_frame_ += count;
 }

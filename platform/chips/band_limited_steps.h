@@ -1,6 +1,8 @@
 // Turns a level that changes at exact instants of the machine clock into PCM at the device
 // rate without aliasing: every change is added as a band-limited step (an integrated
-// windowed sinc), in the manner of blip_buf, then the running level has its DC removed.
+// windowed sinc), in the manner of blip_buf, then the running level has its DC removed by a
+// one-pole high-pass (in single precision: its rounding stays far below the 16-bit output's
+// last bit).
 //
 // Output frame n stands for machine time n * timer_input_hz / rate, delayed by latency_frames
 // so that each step's kernel can start before the instant it stands for.
@@ -8,11 +10,13 @@
 // A gentle low-pass stands for the small speaker's cone, which does not follow the edges of
 // a 1-bit signal: it takes the harshness out of the images above the sample rate's half
 // without touching the voice's band. Being linear, it is folded into each step's kernel, so
-// that a frame costs only the running sum and the DC filter.
+// that a frame costs only the DC filter.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "timer_clock.h"
@@ -31,6 +35,9 @@ class BandLimitedSteps {
     static constexpr double cutoff_hz = 18'000.0;     // where the steps' spectrum is cut off
     static constexpr double dc_cutoff_hz = 30.0;      // the high-pass taking the resting level
     static constexpr double cone_cutoff_hz = 6'500.0; // the cone's gentle low-pass
+
+    // For each phase, the differences of the step through the cone.
+    using Kernels = std::array<std::array<float, kernel_taps>, phases + 1>;
 
     explicit BandLimitedSteps(std::uint32_t rate_hz);
 
@@ -51,11 +58,15 @@ class BandLimitedSteps {
 
   private:
     std::uint32_t rate_hz_;
-    float kernel_[phases + 1][kernel_taps] = {}; // differences of the step through the cone
-    std::vector<float> pending_;                 // deltas for frames next_frame_ ... on
+    std::shared_ptr<const Kernels> kernels_;
+    std::vector<float> pending_; // deltas for frames next_frame_ ... on
     std::uint64_t next_frame_ = 0;
-    double level_ = 0.0;
-    double dc_in_ = 0.0;
-    double dc_out_ = 0.0;
-    double dc_pole_ = 0.0;
+    // The DC filter, y[n] = d[n] + pole * y[n-1] over the deltas d, in a form that runs on
+    // whole vectors: (1 + p z^-1)(1 + p^2 z^-2)(1 + p^4 z^-4) / (1 - p^8 z^-8). Each stage
+    // keeps the last values it needs of its input.
+    float dc_poles_[4] = {}; // p, p^2, p^4, p^8
+    float deltas_tail_[1] = {};
+    float stage1_tail_[2] = {};
+    float stage2_tail_[4] = {};
+    float out_tail_[8] = {};
 };

@@ -40,6 +40,10 @@ class Pic {
         if ((in_service_ & ((2u << irq) - 1u)) != 0) return std::nullopt;
         return static_cast<std::uint8_t>(irq);
     }
+    // Whether IRQ 0, the first in priority, may interrupt now: deliverable() == 0.
+    bool timer_deliverable() const { return (request_ & ~mask_ & ~in_service_ & 1u) != 0; }
+    // Whether any line has a request waiting, delivered or held back.
+    bool requested() const { return request_ != 0; }
     // The processor takes the interrupt on `irq`: request cleared, in service set.
     void acknowledge(std::uint8_t irq) {
         request_ = static_cast<std::uint8_t>(request_ & ~(1u << irq));

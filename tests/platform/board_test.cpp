@@ -90,6 +90,37 @@ TEST(Pic, AHigherPriorityLineInterruptsALowerOneAndEachEndOfInterruptEndsTheHigh
     EXPECT_EQ(pic.deliverable(), 5);
 }
 
+// The board takes the timer's edge the short way when timer_deliverable() says so, and asks
+// deliverable() only while requested(): both must agree with the full search in every state.
+TEST(Pic, TheTimersShortCheckAgreesWithTheFullSearchInEveryState) {
+    for (unsigned requests = 0; requests < 16; ++requests) {
+        for (unsigned in_service = 0; in_service < 16; ++in_service) {
+            for (unsigned mask = 0; mask < 16; ++mask) {
+                Pic pic;
+                pic.reset();
+                pic.write(port_pic_mask, static_cast<std::uint8_t>(0xF0 | mask));
+                for (std::uint8_t irq = 0; irq < 4; ++irq) {
+                    if ((in_service >> irq) & 1u) {
+                        pic.raise(irq);
+                        pic.acknowledge(irq);
+                    }
+                }
+                for (std::uint8_t irq = 0; irq < 4; ++irq) {
+                    if ((requests >> irq) & 1u) pic.raise(irq);
+                }
+                const std::optional<std::uint8_t> full = pic.deliverable();
+                EXPECT_EQ(pic.timer_deliverable(), full == 0)
+                    << "requests " << requests << ", in service " << in_service << ", mask "
+                    << mask;
+                EXPECT_EQ(pic.requested(), requests != 0);
+                if (!pic.requested()) {
+                    EXPECT_EQ(full, std::nullopt);
+                }
+            }
+        }
+    }
+}
+
 // Level of a rendered square wave: its frequency components, measured by correlation.
 double amplitude_at(const std::vector<float>& pcm, double hz, std::uint32_t rate) {
     double re = 0, im = 0;
@@ -125,6 +156,45 @@ TEST(BandLimitedSteps, AStepSettlesAtItsHeightAndDecaysToSilence) {
     for (float v : pcm) peak = std::max(peak, v);
     EXPECT_NEAR(peak, 0.5, 0.05);
     EXPECT_NEAR(pcm.back(), 0.0, 0.001) << "the resting level is taken away";
+}
+
+// The DC filter is the one-pole high-pass y[n] = x[n] - x[n-1] + p y[n-1] of the level x:
+// undoing it on the output gives back the level, whatever the pieces it was read in.
+TEST(BandLimitedSteps, TheOutputIsTheLevelThroughAOnePoleHighPassInReadsOfAnySize) {
+    const auto render = [](const std::vector<std::size_t>& reads) {
+        BandLimitedSteps steps(48'000);
+        // Steps at every phase of a frame, the last one well before the end.
+        steps.add_step(2'000, 0.5f);
+        steps.add_step(30'011, -0.3f);
+        steps.add_step(60'037, 0.05f);
+        std::vector<float> pcm;
+        for (std::size_t n : reads) {
+            std::vector<float> part(n);
+            steps.read(part.data(), n);
+            pcm.insert(pcm.end(), part.begin(), part.end());
+        }
+        return pcm;
+    };
+    const auto whole = render({4'000});
+    for (const auto& reads :
+         {std::vector<std::size_t>{1, 2, 3, 5, 7, 8, 9, 63, 64, 65, 127, 3'646},
+          std::vector<std::size_t>{64, 64, 1, 3'871}, std::vector<std::size_t>(4'000, 1)}) {
+        EXPECT_EQ(render(reads), whole) << "read in " << reads.size() << " pieces";
+    }
+    const double pole = std::exp(-2 * std::numbers::pi * BandLimitedSteps::dc_cutoff_hz / 48'000);
+    std::vector<double> level(whole.size());
+    double x = 0, y_before = 0;
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+        x += whole[i] - pole * y_before;
+        y_before = whole[i];
+        level[i] = x;
+    }
+    const auto frame = [](TimerClocks when) { return when * 48'000 / timer_input_hz; };
+    const std::size_t settle = BandLimitedSteps::kernel_taps;
+    EXPECT_NEAR(level[frame(2'000) - 1], 0.0, 1e-6) << "nothing before the first step";
+    EXPECT_NEAR(level[frame(30'011) - 1], 0.5, 1e-5);
+    EXPECT_NEAR(level[frame(30'011) + settle], 0.2, 1e-5);
+    EXPECT_NEAR(level.back(), 0.25, 1e-5);
 }
 
 TEST(BandLimitedSteps, ATonePassesAndAToneAboveHalfTheRateDoesNotFoldBack) {
