@@ -33,7 +33,16 @@ StreamClock::~StreamClock() = default;
 
 std::int64_t StreamClock::hold_ns() const {
     const std::int64_t latency_ns = device_ ? device_->latency_ns() : 0;
-    return std::max(latency_ns, least_hold_ns);
+    // Until it first takes more than it was given at the start, a server may sit on the first
+    // frames for as long as it had played ahead before the stream came: a null sink plays
+    // its largest latency ahead, and as much again in one go.
+    return std::max(playing_ ? latency_ns : 2 * latency_ns, least_hold_ns);
+}
+
+void StreamClock::note_room(std::size_t room, std::int64_t now_ns) {
+    if (room <= room_) return;
+    progress_ns_ = now_ns;
+    if (written_) playing_ = true;
 }
 
 std::int64_t StreamClock::host_ns_of(TimerClocks when) const {
@@ -119,12 +128,13 @@ void StreamClock::feed(KeyCheck key_arrived, bool all) {
         }
         const std::int64_t now_ns = host_.now_ns();
         std::size_t room = device_->writable();
-        if (room > room_) progress_ns_ = now_ns;
+        note_room(room, now_ns);
         if (room > 0) {
             const std::size_t count = std::min(room, pending());
             device_->write(pending_.data() + pending_start_, count);
             pending_start_ += count;
             room -= count;
+            written_ = true;
             if (first_sound_ns_ == 0 && first_sound_frame_ != no_frame &&
                 board.steps.frames_read() - pending() >
                     first_sound_frame_ + BandLimitedSteps::latency_frames)
@@ -189,6 +199,8 @@ void StreamClock::before_sound() {
     device_->resume();
     mode_ = Mode::streaming;
     room_ = 0;
+    written_ = false;
+    playing_ = false;
     progress_ns_ = host_.now_ns();
 }
 
@@ -230,7 +242,7 @@ void StreamClock::power_off() {
             }
             const std::int64_t now_ns = host_.now_ns();
             const std::size_t room = device_->writable();
-            if (room > room_) progress_ns_ = now_ns;
+            note_room(room, now_ns);
             room_ = room;
             const std::int64_t still_ns = progress_ns_ + hold_ns() - now_ns;
             if (still_ns < 0) {

@@ -97,6 +97,8 @@ class StreamClock final : public MachineClock {
     void catch_up();
     void give_up_device();
     std::int64_t hold_ns() const;
+    // The device has `room` now: more than before is progress.
+    void note_room(std::size_t room, std::int64_t now_ns);
     std::int64_t host_ns_of(TimerClocks when) const;
     std::size_t pending() const { return pending_.size() - pending_start_; }
 
@@ -116,6 +118,8 @@ class StreamClock final : public MachineClock {
     // The device's progress: the room it had at the last look, and when it last made more.
     std::size_t room_ = 0;
     std::int64_t progress_ns_ = 0;
+    bool written_ = false; // since the device started
+    bool playing_ = false; // it has taken more since
 
     // Following the host's clock: machine time host_base_clocks_ was host time host_base_ns_.
     TimerClocks host_base_clocks_ = 0;
