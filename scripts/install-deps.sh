@@ -7,7 +7,7 @@
 # As root it installs them with apt-get; otherwise it prints the apt-get line to run and fails.
 set -eu
 
-build_packages="cmake g++ make pkg-config libsdl2-dev libncurses-dev libsoxr-dev libsndfile1-dev"
+build_packages="cmake g++ make pkg-config libsdl2-dev libpulse-dev libncurses-dev libsoxr-dev libsndfile1-dev"
 test_packages="clang-format libgtest-dev tmux sox libsox-fmt-base faketime libfaketime pulseaudio pulseaudio-utils time"
 # The page: Debian's emscripten (which brings its node), and the VGA console fonts its glyphs
 # are drawn from. Its tests drive Debian's chromium; no browser is downloaded.

@@ -40,6 +40,9 @@ void keyboard_before_wait() {
 bool keyboard_input_arrived() {
     return source != nullptr && source->input_arrived();
 }
+int keyboard_input_fd() {
+    return source != nullptr ? source->input_fd() : -1;
+}
 
 void keyboard_push(std::uint16_t code) {
     {

@@ -22,6 +22,9 @@ class KeySource {
     virtual void wait_for_input(int timeout_ms) = 0;
     // Typed input that stays with the host (the command-line mode leaves it for the shell).
     virtual bool input_pending() { return false; }
+    // The file descriptor whose input ends a wait of the machine's clock for its device;
+    // -1 when there is none.
+    virtual int input_fd() { return -1; }
 };
 
 void keyboard_attach(KeySource* source); // nullptr: no key ever arrives
@@ -29,6 +32,8 @@ KeySource* keyboard_source();
 // The attached terminal's before_wait and input_arrived; nothing without one.
 void keyboard_before_wait();
 bool keyboard_input_arrived();
+// The attached terminal's input_fd; -1 without one.
+int keyboard_input_fd();
 
 // Puts a key into the buffer, as the keyboard interrupt does; a full buffer drops it.
 void keyboard_push(std::uint16_t code);

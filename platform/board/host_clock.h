@@ -1,4 +1,4 @@
-// The host's own clock, as the real-time clock alone reads it: a steady clock and waits on
+// The host's own clock, as the real-time clocks alone read it: a steady clock and waits on
 // it. Tests put a fake in its place.
 #pragma once
 
@@ -18,6 +18,9 @@ class HostClock {
                       std::chrono::microseconds timeout, const std::function<bool()>& woken) {
         return cv.wait_for(lock, timeout, woken);
     }
+    // Sleeps until `input_fd` (when not -1) has input or `timeout` has passed; returns
+    // whether it has input.
+    virtual bool sleep(int input_fd, std::chrono::microseconds timeout);
 };
 
 // The steady clock of the host.

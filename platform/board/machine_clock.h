@@ -1,7 +1,9 @@
-// The one machine clock, as the processor and the board see it. Two clocks move the machine
-// on: the virtual clock (as fast as the host computes, only while the program waits) and the
-// real-time clock (the audio device's requests for frames, the host's clock when it stalls).
-// Power-on chooses one. Internal to the platform.
+// The one machine clock, as the processor and the board see it. Three clocks move the
+// machine on: the virtual clock (as fast as the host computes, only while the program
+// waits), the stream clock (the same on the program's thread, paced by a sound server that
+// takes written frames) and the real-time clock (an audio device's requests for frames on its
+// own thread); the last two follow the host's clock when their device stalls. Power-on
+// chooses one. Internal to the platform.
 #pragma once
 
 #include "timer_clock.h"

@@ -17,7 +17,9 @@
 #include "keyboard.h"
 #include "machine_clock.h"
 #include "power.h"
+#include "pulse_device.h"
 #include "realtime_clock.h"
+#include "stream_clock.h"
 #include "terminal_kind.h"
 #include "testing.h"
 #include "virtual_clock.h"
@@ -34,6 +36,7 @@ MachineClock* current_clock = &silent_clock;
 std::unique_ptr<WavWriter> wav;
 std::unique_ptr<VirtualClock> virtual_clock;
 std::unique_ptr<RealTimeClock> realtime_clock;
+std::unique_ptr<StreamClock> stream_clock;
 // Benchmarks: where to note the host time at which the first sound went to the device.
 std::string trace_path;
 
@@ -86,28 +89,43 @@ std::unique_ptr<AudioDevice> open_device(FrameSource& source) {
     return device;
 }
 
+// A sound server's stream: 120 ms from a write to its sound, asking for half of it at a time
+// (smaller requests lost 10-30 ms of a sentence on a null sink in its default setup), and the
+// machine runs 30 ms ahead of it before it hands them over. So what a key changes is heard
+// within about 150 ms, and the program's thread wakes for the device about 17 times a second.
+constexpr std::size_t stream_buffer_frames = device_rate_hz * 12 / 100;
+constexpr std::size_t stream_request_frames = stream_buffer_frames / 2;
+constexpr std::size_t stream_chunk_frames = device_rate_hz * 3 / 100;
+
+// Host time at which the first sound went to the device; 0 when none has.
+std::int64_t first_sound_ns() {
+    if (realtime_clock) return realtime_clock->first_sound_ns();
+    if (stream_clock) return stream_clock->first_sound_ns();
+    return 0;
+}
+
 void write_trace() {
-    if (trace_path.empty() || !realtime_clock || realtime_clock->first_sound_ns() == 0) return;
+    if (trace_path.empty() || first_sound_ns() == 0) return;
     // The device's clock is steady; the trace's reader compares with the wall clock.
     const auto steady_ns = steady_host_clock().now_ns();
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     const long long wall_ns = static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec;
     if (std::FILE* trace = std::fopen(trace_path.c_str(), "w")) {
-        std::fprintf(trace, "first_sound_ns %lld\n",
-                     wall_ns - (steady_ns - realtime_clock->first_sound_ns()));
+        std::fprintf(trace, "first_sound_ns %lld\n", wall_ns - (steady_ns - first_sound_ns()));
         std::fclose(trace);
     }
 }
 
-// The parts every power-on starts from.
-void power_on_board(const MachineConfig& new_config) {
-    if (realtime_clock) realtime_clock.reset();
+// The parts every power-on starts from. `shared`: a device's thread moves the board on.
+void power_on_board(const MachineConfig& new_config, bool shared) {
+    realtime_clock.reset();
+    stream_clock.reset();
     virtual_clock.reset();
     wav.reset();
     capture.reset();
     config = new_config;
-    board_reset(config.audio == AudioOut::device);
+    board_reset(shared);
     processor_reset();
     bios_data_reset(config.video_mode);
     current_clock = &silent_clock;
@@ -160,7 +178,16 @@ MachineConfig config_from_environment(const char* program_name, bool display) {
 }
 
 void pc_power_on(const MachineConfig& new_config) {
-    power_on_board(new_config);
+    // A sound server's stream is written by the program's thread; other devices (SDL's:
+    // ALSA and the rest) pull from a thread of their own.
+    PulseOpening opening = PulseOpening::no_server;
+    std::string pulse_error;
+    std::unique_ptr<StreamDevice> stream_device;
+    if (new_config.audio == AudioOut::device)
+        stream_device =
+            open_pulse_device(stream_buffer_frames, stream_request_frames, opening, pulse_error);
+    power_on_board(new_config,
+                   new_config.audio == AudioOut::device && opening == PulseOpening::no_server);
     switch (config.audio) {
     case AudioOut::wav: {
         wav = std::make_unique<WavWriter>();
@@ -182,6 +209,16 @@ void pc_power_on(const MachineConfig& new_config) {
         break;
     case AudioOut::device:
         if (const char* trace = std::getenv("MURML_BENCH_TRACE")) trace_path = trace;
+        if (opening != PulseOpening::no_server) {
+            // A server that did not answer would not answer SDL either.
+            if (opening == PulseOpening::no_answer)
+                notice("no sound device (" + pulse_error + "); going on without sound");
+            stream_clock = std::make_unique<StreamClock>(
+                steady_host_clock(), std::move(stream_device), stream_chunk_frames,
+                [](const char* what) { notice(what); }, &keyboard_input_fd);
+            current_clock = stream_clock.get();
+            break;
+        }
         realtime_clock = std::make_unique<RealTimeClock>(steady_host_clock(), &open_device,
                                                          [](const char* what) { notice(what); });
         current_clock = realtime_clock.get();
@@ -220,7 +257,7 @@ void machine_power_on_for_test(CpuClass cpu, std::vector<float>* frames) {
     test_config.audio = AudioOut::none;
     test_config.cpu = cpu;
     test_config.video_mode = terminal_video_mode();
-    power_on_board(test_config);
+    power_on_board(test_config, false);
     if (frames != nullptr) capture = std::make_unique<Capture>(*frames);
     virtual_clock = std::make_unique<VirtualClock>(capture.get());
     current_clock = virtual_clock.get();

@@ -74,6 +74,7 @@ class TypedAhead final : public KeySource {
         pollfd fd{terminal_fd, POLLIN, 0};
         return poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN) != 0;
     }
+    int input_fd() override { return in_foreground() ? terminal_fd : -1; }
     void give_back() override;
 };
 

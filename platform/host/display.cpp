@@ -71,6 +71,7 @@ class TerminalKeys final : public KeySource {
     bool input_arrived() override {
         return terminal_taken() && keyboard_room() > 0 && input_waiting();
     }
+    int input_fd() override { return terminal_taken() ? terminal_input_fd() : -1; }
     void give_back() override;
     void wait_for_input(int timeout_ms) override {
         if (terminal_taken()) terminal_wait(input_held ? 0 : timeout_ms);

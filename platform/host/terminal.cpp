@@ -288,6 +288,10 @@ void terminal_wait(int timeout_ms) {
     }
 }
 
+int terminal_input_fd() {
+    return tty_in;
+}
+
 bool terminal_input_ready() {
     pollfd fd{tty_in, POLLIN, 0};
     const bool ready = poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN) != 0;

@@ -51,3 +51,5 @@ TerminalEvents terminal_take_events();
 void terminal_wait(int timeout_ms);
 // True when the terminal has input that nobody read yet.
 bool terminal_input_ready();
+// The descriptor the terminal's input comes from.
+int terminal_input_fd();

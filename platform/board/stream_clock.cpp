@@ -1,0 +1,257 @@
+#include "stream_clock.h"
+
+#include <algorithm>
+
+#include "board.h"
+
+namespace {
+
+// Frames taken from the steps at a time: few enough to stay in the cache, enough that the
+// cost of a call does not count.
+constexpr std::size_t batch_frames = 1024;
+// After the last change of the speaker, how much more the device is given before it closes,
+// so that the sound's decay is in.
+constexpr TimerClocks drain_tail_clocks = timer_input_hz / 8; // 125 ms
+constexpr std::uint64_t no_frame = ~std::uint64_t{0};
+
+std::int64_t ns_of_frames(std::size_t frames) {
+    return static_cast<std::int64_t>(frames) * 1'000'000'000LL / device_rate_hz;
+}
+
+} // namespace
+
+StreamClock::StreamClock(HostClock& host, std::unique_ptr<StreamDevice> device,
+                         std::size_t chunk_frames, Notice notice, InputFd input_fd)
+    : host_(host), device_(std::move(device)), chunk_frames_(chunk_frames),
+      notice_(std::move(notice)), input_fd_(input_fd),
+      mode_(device_ ? Mode::streaming : Mode::without_device) {
+    progress_ns_ = host_.now_ns();
+    follow_host_clock(progress_ns_);
+}
+
+StreamClock::~StreamClock() = default;
+
+std::int64_t StreamClock::hold_ns() const {
+    const std::int64_t latency_ns = device_ ? device_->latency_ns() : 0;
+    // Until it first takes more than it was given at the start, a server may sit on the first
+    // frames for as long as it had played ahead before the stream came: a null sink plays
+    // its largest latency ahead, and as much again in one go.
+    return std::max(playing_ ? latency_ns : 2 * latency_ns, least_hold_ns);
+}
+
+void StreamClock::note_room(std::size_t room, std::int64_t now_ns) {
+    if (room <= room_) return;
+    progress_ns_ = now_ns;
+    if (written_) playing_ = true;
+}
+
+std::int64_t StreamClock::host_ns_of(TimerClocks when) const {
+    const auto clocks = static_cast<std::int64_t>(when - host_base_clocks_);
+    return host_base_ns_ + clocks * 1'000'000'000LL / timer_input_hz;
+}
+
+void StreamClock::follow_host_clock(std::int64_t at_ns) {
+    host_base_ns_ = at_ns;
+    host_base_clocks_ = board.now;
+}
+
+void StreamClock::halt(KeyCheck key_arrived) {
+    // As in virtual time: the next timer edge that can interrupt, or the next millisecond.
+    if (board.now >= next_ms_edge_) next_ms_edge_ = clocks_from_ms(ms_from_clocks(board.now) + 1);
+    TimerClocks next = next_ms_edge_;
+    if (board.interrupts_enabled && !board.pic.masked(0) && board.pit.next_edge() < next)
+        next = board.pit.next_edge();
+    board_advance_to(next);
+    collect(false);
+    if (mode_ == Mode::streaming) {
+        feed(key_arrived, false);
+    } else {
+        pace(key_arrived);
+    }
+}
+
+void StreamClock::spend(TimerClocks clocks) {
+    board_advance_to(board.now + clocks);
+    collect(false);
+    if (mode_ == Mode::streaming) {
+        feed(nullptr, false);
+    } else {
+        pace(nullptr);
+    }
+}
+
+void StreamClock::collect(bool all) {
+    if (!all && board.now < output_due_) return;
+    BandLimitedSteps& steps = board.steps;
+    const std::size_t ready = steps.frames_ready(board.now);
+    const std::uint64_t due_frame = steps.frames_read() + ready + batch_frames;
+    output_due_ = (due_frame * timer_input_hz + device_rate_hz - 1) / device_rate_hz;
+    if (ready == 0 || (!all && ready < batch_frames)) return;
+    if (mode_ != Mode::streaming) {
+        // Nobody hears them: they are dropped, so that the device starts again from the
+        // machine's present.
+        for (std::size_t done = 0; done < ready;) {
+            const std::size_t count = std::min(ready - done, batch_frames);
+            scratch_.resize(count);
+            steps.read(scratch_.data(), count);
+            done += count;
+        }
+        return;
+    }
+    if (pending_start_ == pending_.size()) {
+        pending_.clear();
+        pending_start_ = 0;
+    }
+    const std::uint64_t first = steps.frames_read();
+    const std::size_t old_size = pending_.size();
+    pending_.resize(old_size + ready);
+    steps.read(pending_.data() + old_size, ready);
+    // The steps lag by their latency; the device's sound starts that much later, so that it
+    // is the WAV file's, frame for frame.
+    if (first < BandLimitedSteps::latency_frames) {
+        const auto skip = static_cast<std::ptrdiff_t>(
+            std::min<std::uint64_t>(BandLimitedSteps::latency_frames - first, ready));
+        const auto at = pending_.begin() + static_cast<std::ptrdiff_t>(old_size);
+        pending_.erase(at, at + skip);
+    }
+}
+
+void StreamClock::feed(KeyCheck key_arrived, bool all) {
+    if (!all && pending() < chunk_frames_) return;
+    // While a key waits, the machine may run on by another chunk without waiting, so that the
+    // program sees the key at once; beyond, it waits for the device alone.
+    const std::size_t key_limit = 2 * chunk_frames_;
+    while (pending() > 0) {
+        if (device_->lost()) {
+            give_up_device();
+            return;
+        }
+        const std::int64_t now_ns = host_.now_ns();
+        std::size_t room = device_->writable();
+        note_room(room, now_ns);
+        if (room > 0) {
+            const std::size_t count = std::min(room, pending());
+            device_->write(pending_.data() + pending_start_, count);
+            pending_start_ += count;
+            room -= count;
+            written_ = true;
+            if (first_sound_ns_ == 0 && first_sound_frame_ != no_frame &&
+                board.steps.frames_read() - pending() >
+                    first_sound_frame_ + BandLimitedSteps::latency_frames)
+                first_sound_ns_ = now_ns;
+        }
+        room_ = room;
+        if (pending() == 0 || (!all && pending() < chunk_frames_)) return;
+        const std::int64_t still_ns = progress_ns_ + hold_ns() - now_ns;
+        if (still_ns < 0) {
+            give_up_device();
+            return;
+        }
+        const bool key_may_end = !all && pending() < key_limit;
+        if (key_may_end && key_arrived != nullptr && key_arrived()) return;
+        const std::int64_t timeout_us = std::min<std::int64_t>(still_ns / 1000 + 1, 100'000);
+        if (device_->wait(key_may_end ? input_fd_() : -1, std::chrono::microseconds(timeout_us)) &&
+            key_may_end)
+            return;
+    }
+}
+
+void StreamClock::pace(KeyCheck key_arrived) {
+    const std::int64_t now_ns = host_.now_ns();
+    const std::int64_t ahead_ns = host_ns_of(board.now) - now_ns;
+    if (ahead_ns < -hold_ns()) {
+        // Far behind (the program was held up): the machine goes on from the present.
+        catch_up();
+        return;
+    }
+    const std::int64_t chunk_ns = ns_of_frames(chunk_frames_);
+    if (ahead_ns <= chunk_ns) return;
+    const bool key_may_end = ahead_ns < 2 * chunk_ns;
+    if (key_may_end && key_arrived != nullptr && key_arrived()) return;
+    host_.sleep(key_may_end ? input_fd_() : -1, std::chrono::microseconds(ahead_ns / 1000));
+}
+
+void StreamClock::catch_up() {
+    const std::int64_t now_ns = host_.now_ns();
+    if (now_ns > host_ns_of(board.now)) {
+        const auto elapsed_ns = static_cast<TimerClocks>(now_ns - host_base_ns_);
+        board_advance_to(host_base_clocks_ + elapsed_ns * timer_input_hz / 1'000'000'000u);
+    }
+    collect(true);
+    follow_host_clock(now_ns);
+}
+
+void StreamClock::give_up_device() {
+    notice_("the sound device stopped playing; going on without sound");
+    // Letting go of it waits for nothing: a frozen or vanished server is not asked.
+    device_.reset();
+    mode_ = Mode::without_device;
+    pending_.clear();
+    pending_start_ = 0;
+    follow_host_clock(host_.now_ns());
+}
+
+void StreamClock::before_sound() {
+    if (first_sound_frame_ == no_frame)
+        first_sound_frame_ = board.steps.frame_of(board_event_time());
+    if (mode_ != Mode::resting) return;
+    catch_up();
+    device_->resume();
+    mode_ = Mode::streaming;
+    room_ = 0;
+    written_ = false;
+    playing_ = false;
+    progress_ns_ = host_.now_ns();
+}
+
+void StreamClock::idle_begin() {
+    if (mode_ != Mode::streaming) return;
+    // Only when all is quiet: a second since the last sound (so the device holds only
+    // silence), and no handler of the program's on the timer.
+    if (board.now - board.last_sound < timer_input_hz ||
+        board.vectors[pic_first_vector] != &bios_timer_tick)
+        return;
+    device_->rest();
+    mode_ = Mode::resting;
+    pending_.clear();
+    pending_start_ = 0;
+    follow_host_clock(host_.now_ns());
+}
+
+void StreamClock::idle_end() {
+    if (mode_ != Mode::streaming) catch_up();
+}
+
+void StreamClock::power_off() {
+    if (mode_ != Mode::streaming) {
+        device_.reset();
+        return;
+    }
+    if (board.sound_made) {
+        const TimerClocks target = board.last_sound + drain_tail_clocks;
+        if (target > board.now) board_advance_to(target);
+        collect(true);
+        feed(nullptr, true);
+        if (mode_ != Mode::streaming) return;
+        // Until it has played the last frame; one that stops taking is left at once.
+        device_->drain();
+        while (!device_->drained()) {
+            if (device_->lost()) {
+                give_up_device();
+                return;
+            }
+            const std::int64_t now_ns = host_.now_ns();
+            const std::size_t room = device_->writable();
+            note_room(room, now_ns);
+            room_ = room;
+            const std::int64_t still_ns = progress_ns_ + hold_ns() - now_ns;
+            if (still_ns < 0) {
+                give_up_device();
+                return;
+            }
+            device_->wait(-1, std::chrono::microseconds(
+                                  std::min<std::int64_t>(still_ns / 1000 + 1, 100'000)));
+        }
+    }
+    device_.reset();
+}

@@ -1,0 +1,129 @@
+// Real time on a device that takes written frames (a sound server's stream): the program's
+// own thread runs the machine, and the device is the master clock.
+//
+// As in virtual time, a halt ends at the next millisecond or interruptible timer edge and a
+// counted loop advances the machine by its clocks, so the device hears the WAV render's
+// frames, one for one, with no gap between words. The machine may run at most the device's
+// buffer and one chunk ahead of what it has played; that far ahead, the program's thread
+// sleeps in the device's wait until the device takes more, a key arrives at the terminal or a
+// timeout passes. It is never woken for nothing: nothing but the program moves the machine.
+//
+// The device is the master only while it keeps taking frames. One that takes nothing for
+// longer than it can hold (its buffer, its latency, never less than `least_hold_ns`) has
+// stalled, and one whose server went away is lost: either way the machine follows the host's
+// clock from then on, without sound, and says so once. While the program waits for a key and
+// all has been quiet for a second, the device rests (its stream paused) and the machine
+// follows the host's clock; the next sound wakes it.
+//
+// This part of the machine reads host time through a HostClock.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "host_clock.h"
+#include "machine_clock.h"
+
+class StreamDevice {
+  public:
+    virtual ~StreamDevice() = default;
+    // Frames it takes now without waiting, after what it has told so far.
+    virtual std::size_t writable() = 0;
+    // Takes `count` mono frames at the device rate (at most writable()).
+    virtual void write(const float* frames, std::size_t count) = 0;
+    // Waits until the device may take more or tell something, `input_fd` (when not -1) has
+    // input, or `timeout` has passed; returns whether `input_fd` has input.
+    virtual bool wait(int input_fd, std::chrono::microseconds timeout) = 0;
+    // Its server went away, or failed it.
+    virtual bool lost() = 0;
+    // Drops what it holds and stops asking for frames (rest), or asks again (resume).
+    virtual void rest() = 0;
+    virtual void resume() = 0;
+    // Plays out what it was given; drained() once it has.
+    virtual void drain() = 0;
+    virtual bool drained() = 0;
+    // How long it may go without taking anything while it plays what it holds.
+    virtual std::int64_t latency_ns() const = 0;
+};
+
+class StreamClock final : public MachineClock {
+  public:
+    using Notice = std::function<void(const char*)>;
+    // The terminal's input, which ends a wait for the device; -1 when there is none.
+    using InputFd = int (*)();
+
+    // `device` may be nullptr (none answered): the machine then follows the host's clock.
+    // `chunk_frames`: how many frames the machine runs ahead of the device's buffer before
+    // it hands them over at once.
+    StreamClock(HostClock& host, std::unique_ptr<StreamDevice> device, std::size_t chunk_frames,
+                Notice notice, InputFd input_fd);
+    ~StreamClock() override;
+
+    // How much a device is trusted to hold at the least, whatever it says.
+    static constexpr std::int64_t least_hold_ns = 250'000'000;
+
+    void halt(KeyCheck key_arrived) override;
+    void spend(TimerClocks clocks) override;
+    void before_sound() override;
+    void idle_begin() override;
+    void idle_end() override;
+    // Hands over everything up to the last sound and its tail and waits until the device has
+    // played it (a stalled device is left at once), then lets the device go.
+    void power_off() override;
+
+    // The device plays now (neither rests, nor stalled, nor lost).
+    bool streaming() const { return mode_ == Mode::streaming; }
+    // Host time at which the first sound went to the device; 0 while none has.
+    std::int64_t first_sound_ns() const { return first_sound_ns_; }
+
+  private:
+    enum class Mode { streaming, resting, without_device };
+
+    // Takes the frames that are final up to the machine's present, in batches (all of them
+    // when `all`): into pending_ while streaming, else they are dropped.
+    void collect(bool all);
+    // Hands pending_ to the device; waits while more than a chunk is left.
+    void feed(KeyCheck key_arrived, bool all);
+    // Without the device: keeps the machine no further ahead of the host's clock than a
+    // chunk, sleeping until it is not.
+    void pace(KeyCheck key_arrived);
+    // The machine goes on from now by the host's clock; `at_ns` is host time now.
+    void follow_host_clock(std::int64_t at_ns);
+    // Moves the machine on to the host's present, dropping its frames.
+    void catch_up();
+    void give_up_device();
+    std::int64_t hold_ns() const;
+    // The device has `room` now: more than before is progress.
+    void note_room(std::size_t room, std::int64_t now_ns);
+    std::int64_t host_ns_of(TimerClocks when) const;
+    std::size_t pending() const { return pending_.size() - pending_start_; }
+
+    HostClock& host_;
+    std::unique_ptr<StreamDevice> device_;
+    std::size_t chunk_frames_;
+    Notice notice_;
+    InputFd input_fd_;
+    Mode mode_;
+
+    std::vector<float> pending_; // frames pending_start_ on are not yet with the device
+    std::size_t pending_start_ = 0;
+    std::vector<float> scratch_;
+    TimerClocks next_ms_edge_ = 0;
+    TimerClocks output_due_ = 0;
+
+    // The device's progress: the room it had at the last look, and when it last made more.
+    std::size_t room_ = 0;
+    std::int64_t progress_ns_ = 0;
+    bool written_ = false; // since the device started
+    bool playing_ = false; // it has taken more since
+
+    // Following the host's clock: machine time host_base_clocks_ was host time host_base_ns_.
+    TimerClocks host_base_clocks_ = 0;
+    std::int64_t host_base_ns_ = 0;
+    std::uint64_t first_sound_frame_ = ~std::uint64_t{0}; // of the machine's first sound
+    std::int64_t first_sound_ns_ = 0;
+};

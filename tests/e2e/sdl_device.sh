@@ -1,0 +1,26 @@
+# With no sound server to reach, murml plays through SDL (ALSA and the rest): here SDL's disk
+# driver stands in for a sound card, and the whole sentence reaches it, as much sound as the
+# WAV render holds, with nothing said.
+. "$(dirname "$0")/lib/start.sh"
+. "$here/lib/pulse.sh"
+sentence="hello there del10 sp5 who is it"
+
+MURML_AUDIO=wav:reference.wav "$bin/murml" $sentence
+reference_s=$(active_seconds reference.wav)
+reference_energy=$(wav_energy reference.wav)
+
+PULSE_SERVER=unix:$work/no-server SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$work/card.raw \
+    MURML_AUDIO=device "$bin/murml" $sentence 2>stderr || fail "status $?: $(cat stderr)"
+[ ! -s stderr ] || fail "murml printed: $(cat stderr)"
+sox -t raw -r 48000 -c 1 -e floating-point -b 32 card.raw heard.wav
+heard_s=$(active_seconds heard.wav)
+heard_energy=$(wav_energy heard.wav)
+echo "active: reference $reference_s s, heard $heard_s s;" \
+    "energy: reference $reference_energy, heard $heard_energy"
+# SDL's device pulls its frames in buffers that the machine runs through in slices: each word
+# follows the last within a slice (10.7 ms), so the sentence may last a little longer.
+awk -v a="$heard_s" -v b="$reference_s" 'BEGIN { exit !(a > b - 0.003 && a < b + 0.1) }' ||
+    fail "heard $heard_s s of sound, the sentence is $reference_s s"
+awk -v a="$heard_energy" -v b="$reference_energy" 'BEGIN { exit !(a > 0.98 * b && a < 1.02 * b) }' ||
+    fail "heard energy $heard_energy, the sentence has $reference_energy"
+echo "sdl_device: ok"

@@ -1,0 +1,331 @@
+#include "stream_clock.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "board.h"
+#include "keyboard.h"
+#include "pc.h"
+#include "testing.h"
+
+namespace {
+
+constexpr std::int64_t ms = 1'000'000;
+
+// Host time that moves only when the clock sleeps or the device waits.
+class FakeHostClock final : public HostClock {
+  public:
+    std::int64_t now_ns() override { return now; }
+    bool sleep(int input_fd, std::chrono::microseconds timeout) override {
+        if (input_fd >= 0 && input_fd == typed_fd) return true;
+        now += timeout.count() * 1000;
+        return false;
+    }
+    std::int64_t now = 1'000 * ms;
+    int typed_fd = -1; // has input
+};
+
+// A sound server's stream: holds `capacity` frames and plays them at the device rate in host
+// time, from the first write on; keeps everything it was given. The test keeps it: the clock
+// lets go of its device.
+struct FakeStream {
+    std::uint64_t written() const { return heard.size(); }
+    // Frames it has played up to host time now.
+    void play(std::int64_t now_ns) {
+        if (!taking || resting || played_ns == 0) {
+            played_ns = now_ns;
+            return;
+        }
+        const auto frames =
+            static_cast<std::uint64_t>((now_ns - played_ns) * device_rate_hz / 1'000'000'000);
+        played += std::min(frames, written() - played);
+        played_ns += static_cast<std::int64_t>(frames * 1'000'000'000 / device_rate_hz);
+    }
+
+    std::size_t capacity = 4800;
+    std::vector<float> heard;
+    std::uint64_t played = 0;
+    std::int64_t played_ns = 0;
+    bool taking = true;
+    bool is_lost = false;
+    bool resting = false;
+    bool draining = false;
+    bool closed = false;
+    int rests = 0;
+    int resumes = 0;
+};
+
+class FakeStreamDevice final : public StreamDevice {
+  public:
+    FakeStreamDevice(FakeHostClock& host, FakeStream& stream) : host_(host), s_(stream) {}
+    ~FakeStreamDevice() override { s_.closed = true; }
+    std::size_t writable() override {
+        s_.play(host_.now);
+        return s_.capacity - static_cast<std::size_t>(s_.written() - s_.played);
+    }
+    void write(const float* frames, std::size_t count) override {
+        s_.play(host_.now);
+        EXPECT_LE(s_.written() + count, s_.played + s_.capacity) << "more than it takes";
+        s_.heard.insert(s_.heard.end(), frames, frames + count);
+    }
+    bool wait(int input_fd, std::chrono::microseconds timeout) override {
+        if (input_fd >= 0 && input_fd == host_.typed_fd) return true;
+        // A request comes every 10 ms while it plays.
+        host_.now += s_.taking ? std::min<std::int64_t>(timeout.count() * 1000, 10 * ms)
+                               : timeout.count() * 1000;
+        s_.play(host_.now);
+        return false;
+    }
+    bool lost() override { return s_.is_lost; }
+    void rest() override {
+        ++s_.rests;
+        s_.played = s_.written();
+        s_.resting = true;
+    }
+    void resume() override {
+        ++s_.resumes;
+        s_.resting = false;
+        s_.played_ns = host_.now;
+    }
+    void drain() override { s_.draining = true; }
+    bool drained() override {
+        s_.play(host_.now);
+        return s_.draining && s_.played == s_.written();
+    }
+    std::int64_t latency_ns() const override { return 2'000 * ms; }
+
+  private:
+    FakeHostClock& host_;
+    FakeStream& s_;
+};
+
+constexpr std::size_t chunk_frames = 1440; // 30 ms
+
+// A terminal whose input descriptor the device's wait watches.
+class FakeKeys final : public KeySource {
+  public:
+    void wait_for_input(int) override {}
+    int input_fd() override { return 42; }
+};
+
+// A program: two words from the timer interrupt at two rates, a pause between them in
+// halts, and a counted loop of speaker writes.
+std::uint16_t ticks_left = 0;
+std::uint8_t level = 0;
+void word_tick() {
+    if (ticks_left > 0) {
+        --ticks_left;
+        level = static_cast<std::uint8_t>(level ^ 0x02);
+        port_out(port_speaker, static_cast<std::uint8_t>(0x48 | level));
+    }
+    port_out(port_pic_command, pic_end_of_interrupt);
+}
+void play_word(std::uint16_t divisor, std::uint16_t samples) {
+    ticks_left = samples;
+    dos_set_vector(pic_first_vector, &word_tick);
+    port_out(port_pit_control, 0x34);
+    port_out(port_pit_channel0, static_cast<std::uint8_t>(divisor & 0xFF));
+    port_out(port_pit_channel0, static_cast<std::uint8_t>(divisor >> 8));
+    while (ticks_left > 0) halt();
+    port_out(port_pit_control, 0x34);
+    port_out(port_pit_channel0, 0);
+    port_out(port_pit_channel0, 0);
+    dos_set_vector(pic_first_vector, &bios_timer_tick);
+}
+void play_sentence() {
+    play_word(149, 4000);
+    const TimerClocks pause_end = machine_now() + clocks_from_ms(100);
+    while (machine_now() < pause_end) halt();
+    play_word(220, 3000);
+    for (int i = 0; i < 2000; ++i) {
+        port_out(port_speaker, static_cast<std::uint8_t>(0x48 | (i & 1) << 1));
+        machine_clock().spend(70);
+    }
+}
+
+class StreamClockTest : public ::testing::Test {
+  protected:
+    void SetUp() override { machine_power_on_for_test(); }
+    void TearDown() override {
+        set_machine_clock(nullptr);
+        keyboard_attach(nullptr);
+        clock_.reset();
+        machine_power_off_for_test();
+    }
+    StreamClock& start(bool with_device = true) {
+        std::unique_ptr<StreamDevice> given;
+        device = &stream;
+        stream = FakeStream{};
+        if (with_device) given = std::make_unique<FakeStreamDevice>(host, stream);
+        clock_ = std::make_unique<StreamClock>(
+            host, std::move(given), chunk_frames,
+            [this](const char* what) { notices.emplace_back(what); }, &keyboard_input_fd);
+        set_machine_clock(clock_.get());
+        return *clock_;
+    }
+    // Halts until host time has moved on by `ns`.
+    void halt_for(std::int64_t ns) {
+        const std::int64_t end = host.now + ns;
+        while (host.now < end) halt();
+    }
+    // The machine's lead over what the device has played, in frames.
+    std::int64_t lead_frames() const {
+        return static_cast<std::int64_t>(board.steps.frames_read()) -
+               static_cast<std::int64_t>(device->played);
+    }
+
+    FakeHostClock host;
+    FakeStream stream;
+    FakeStream* device = nullptr;
+    std::vector<std::string> notices;
+
+  private:
+    std::unique_ptr<StreamClock> clock_;
+};
+
+TEST_F(StreamClockTest, TheDeviceHearsTheVirtualClocksFramesOneForOne) {
+    std::vector<float> rendered;
+    machine_power_off_for_test();
+    machine_power_on_for_test(CpuClass::host, &rendered);
+    play_sentence();
+    machine_power_off_for_test();
+    ASSERT_GT(rendered.size(), 48'000u);
+
+    machine_power_on_for_test();
+    StreamClock& clock = start();
+    play_sentence();
+    clock.power_off();
+    EXPECT_TRUE(device->draining);
+    EXPECT_EQ(device->played, device->written()) << "power-off waits until all is played";
+    EXPECT_TRUE(device->closed);
+    EXPECT_TRUE(notices.empty());
+    ASSERT_GE(device->heard.size(), rendered.size());
+    EXPECT_TRUE(std::equal(rendered.begin(), rendered.end(), device->heard.begin()))
+        << "the stream is the WAV render, frame for frame";
+}
+
+// Once the device is full, a key ends the wait at once, both ways the program can learn of
+// it; the machine still runs no more than two chunks past the device's buffer.
+TEST_F(StreamClockTest, AKeyEndsAWaitForTheDevice) {
+    static bool key_waiting = false;
+    const MachineClock::KeyCheck key_check = [] { return key_waiting; };
+    static FakeKeys keys;
+    for (const bool by_descriptor : {false, true}) {
+        SCOPED_TRACE(by_descriptor ? "input at the terminal's descriptor" : "a key in the check");
+        TearDown();
+        SetUp();
+        StreamClock& clock = start();
+        if (by_descriptor) keyboard_attach(&keys);
+        port_out(port_speaker, 0x4A);
+        halt_for(500 * ms);
+        ASSERT_TRUE(clock.streaming());
+        key_waiting = !by_descriptor;
+        host.typed_fd = by_descriptor ? 42 : -1;
+        const std::int64_t pressed_ns = host.now;
+        clock.halt(key_check);
+        EXPECT_EQ(host.now, pressed_ns) << "the halt came back without waiting";
+        for (int i = 0; i < 1000; ++i) clock.halt(key_check);
+        EXPECT_LE(lead_frames(),
+                  static_cast<std::int64_t>(device->capacity + 2 * chunk_frames + 1024));
+        EXPECT_GT(host.now, pressed_ns) << "a key left unread does not let the machine run away";
+        key_waiting = false;
+        host.typed_fd = -1;
+        EXPECT_TRUE(notices.empty());
+    }
+}
+
+// A device that stops taking frames, or whose server goes away: once it has held all it
+// can (twice its latency before it first played, its latency after), the machine follows
+// the host's clock, and the user hears of it once.
+TEST_F(StreamClockTest, ADeviceThatStopsHandsTheMachineToTheHostClock) {
+    struct Case {
+        const char* name;
+        std::int64_t play_first_ns; // before it stops
+        bool lost;
+        std::int64_t gives_up_within_ns;
+    };
+    for (const Case c : {Case{"stops before it played", 0, false, 4'100 * ms},
+                         Case{"stops while it plays", 1'000 * ms, false, 2'100 * ms},
+                         Case{"its server goes away", 1'000 * ms, true, 20 * ms}}) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        notices.clear();
+        StreamClock& clock = start();
+        if (c.play_first_ns == 0) device->taking = false;
+        port_out(port_speaker, 0x4A);
+        halt_for(c.play_first_ns);
+        device->taking = false;
+        device->is_lost = c.lost;
+        const std::int64_t stopped_ns = host.now;
+        while (clock.streaming()) halt();
+        EXPECT_LE(host.now - stopped_ns, c.gives_up_within_ns);
+        EXPECT_GE(host.now - stopped_ns, c.lost ? 0 : 2'000 * ms);
+        // From here the machine keeps the host's time, a chunk ahead at most.
+        const TimerClocks machine_from = machine_now();
+        const std::int64_t host_from = host.now;
+        halt_for(3'000 * ms);
+        const auto machine_ms =
+            static_cast<std::int64_t>(ms_from_clocks(machine_now() - machine_from));
+        EXPECT_NEAR(static_cast<double>(machine_ms),
+                    static_cast<double>((host.now - host_from) / ms), 31.0);
+        clock.power_off();
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_EQ(notices[0], "the sound device stopped playing; going on without sound");
+    }
+}
+
+TEST_F(StreamClockTest, PowerOffLeavesADeviceThatStopsPlaying) {
+    StreamClock& clock = start();
+    port_out(port_speaker, 0x4A);
+    halt_for(500 * ms);
+    port_out(port_speaker, 0x48);
+    device->taking = false;
+    const std::int64_t off_ns = host.now;
+    clock.power_off();
+    EXPECT_LE(host.now - off_ns, 2'100 * ms);
+    EXPECT_EQ(notices.size(), 1u);
+}
+
+// Quiet for a second while the program waits for a key with the BIOS on the timer: the
+// device rests and the machine follows the host's clock; the next sound wakes it.
+TEST_F(StreamClockTest, TheDeviceRestsWhileAllIsQuietAndWakesForTheNextSound) {
+    StreamClock& clock = start();
+    port_out(port_speaker, 0x4A);
+    port_out(port_speaker, 0x48);
+    halt_for(500 * ms);
+    clock.idle_begin();
+    EXPECT_EQ(device->rests, 0) << "not yet a second of quiet";
+    halt_for(1'000 * ms);
+    clock.idle_begin();
+    EXPECT_EQ(device->rests, 1);
+    EXPECT_FALSE(clock.streaming());
+    const TimerClocks idle_from = machine_now();
+    host.now += 10'000 * ms; // the program waits for a key
+    clock.idle_end();
+    EXPECT_NEAR(static_cast<double>(ms_from_clocks(machine_now() - idle_from)), 10'000.0, 1.0);
+    const std::size_t heard_before = device->heard.size();
+    port_out(port_speaker, 0x4A);
+    EXPECT_EQ(device->resumes, 1);
+    EXPECT_TRUE(clock.streaming());
+    halt_for(200 * ms);
+    EXPECT_GT(device->heard.size(), heard_before);
+    EXPECT_TRUE(notices.empty());
+}
+
+TEST_F(StreamClockTest, WithoutADeviceTheMachineKeepsTheHostsTime) {
+    StreamClock& clock = start(false);
+    EXPECT_FALSE(clock.streaming());
+    const TimerClocks from = machine_now();
+    const std::int64_t host_from = host.now;
+    halt_for(2'000 * ms);
+    EXPECT_NEAR(static_cast<double>(ms_from_clocks(machine_now() - from)),
+                static_cast<double>((host.now - host_from) / ms), 31.0);
+    clock.power_off();
+    EXPECT_TRUE(notices.empty());
+}
+
+} // namespace
