@@ -23,6 +23,7 @@ KeyboardBuffer buffer;
 KeySource* source = nullptr;
 
 void pump() {
+    machine_clock().before_keys();
     if (source != nullptr) source->pump();
 }
 

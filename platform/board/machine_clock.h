@@ -26,6 +26,10 @@ class MachineClock {
     bool watches_sound() const { return watches_sound_; }
     // Something the program waits for arrived from the host (a key): a halt returns.
     virtual void wake() {}
+    // The program is about to look at the keyboard: the machine may be no further ahead of
+    // what has been heard than while a key can end its waits, so that keys typed while a
+    // sound is heard are read as typed then.
+    virtual void before_keys() {}
     // The program waits for the host (a key, input on a pipe): the clock may hand on its
     // output and, when nothing sounds, rest its device.
     virtual void idle_begin() {}

@@ -37,8 +37,6 @@ std::unique_ptr<WavWriter> wav;
 std::unique_ptr<VirtualClock> virtual_clock;
 std::unique_ptr<RealTimeClock> realtime_clock;
 std::unique_ptr<StreamClock> stream_clock;
-// Benchmarks: where to note the host time at which the first sound went to the device.
-std::string trace_path;
 
 // A test's capture of the speaker's PCM.
 class Capture final : public FrameSink {
@@ -92,30 +90,11 @@ std::unique_ptr<AudioDevice> open_device(FrameSource& source) {
 // A sound server's stream: 120 ms from a write to its sound, asking for half of it at a time
 // (smaller requests lost 10-30 ms of a sentence on a null sink in its default setup), and the
 // machine runs 30 ms ahead of it before it hands them over. So what a key changes is heard
-// within about 150 ms, and the program's thread wakes for the device about 17 times a second.
+// within about 150 ms. While a word plays the stream is given more (see StreamClock), and
+// the program's thread wakes for the device about 30 times a second of speech.
 constexpr std::size_t stream_buffer_frames = device_rate_hz * 12 / 100;
 constexpr std::size_t stream_request_frames = stream_buffer_frames / 2;
 constexpr std::size_t stream_chunk_frames = device_rate_hz * 3 / 100;
-
-// Host time at which the first sound went to the device; 0 when none has.
-std::int64_t first_sound_ns() {
-    if (realtime_clock) return realtime_clock->first_sound_ns();
-    if (stream_clock) return stream_clock->first_sound_ns();
-    return 0;
-}
-
-void write_trace() {
-    if (trace_path.empty() || first_sound_ns() == 0) return;
-    // The device's clock is steady; the trace's reader compares with the wall clock.
-    const auto steady_ns = steady_host_clock().now_ns();
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    const long long wall_ns = static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec;
-    if (std::FILE* trace = std::fopen(trace_path.c_str(), "w")) {
-        std::fprintf(trace, "first_sound_ns %lld\n", wall_ns - (steady_ns - first_sound_ns()));
-        std::fclose(trace);
-    }
-}
 
 // The parts every power-on starts from. `shared`: a device's thread moves the board on.
 void power_on_board(const MachineConfig& new_config, bool shared) {
@@ -208,7 +187,6 @@ void pc_power_on(const MachineConfig& new_config) {
         current_clock = virtual_clock.get();
         break;
     case AudioOut::device:
-        if (const char* trace = std::getenv("MURML_BENCH_TRACE")) trace_path = trace;
         if (opening != PulseOpening::no_server) {
             // A server that did not answer would not answer SDL either.
             if (opening == PulseOpening::no_answer)
@@ -237,7 +215,6 @@ void pc_power_on(const MachineConfig& new_config) {
 bool pc_power_off() {
     if (!powered) return true;
     current_clock->power_off();
-    write_trace();
     bool written = true;
     if (wav && wav->is_open() && !wav->close()) {
         notice("cannot write " + wav_name() + ": " + std::strerror(wav->error()));

@@ -136,7 +136,6 @@ void RealTimeClock::render(float* out, std::size_t frames) {
                 device_rate_hz);
             board_advance_to(end_time);
             board.steps.read(out + done, slice);
-            if (board.sound_made && first_sound_ns_.load() == 0) first_sound_ns_ = host_.now_ns();
         }
         done += slice;
         std::unique_lock lock(wake_mutex_);

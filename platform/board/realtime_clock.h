@@ -65,8 +65,6 @@ class RealTimeClock final : public MachineClock, public FrameSource {
         std::lock_guard lock(wake_mutex_);
         return program_waiting_;
     }
-    // Host time at which the first sound went to the device; 0 while none has.
-    std::int64_t first_sound_ns() const { return first_sound_ns_.load(); }
 
   private:
     void reset_promise(std::int64_t now_ns);
@@ -90,7 +88,6 @@ class RealTimeClock final : public MachineClock, public FrameSource {
     std::atomic<std::int64_t> played_until_ns_{0};
     std::atomic<std::int64_t> hold_ns_{0};
     std::int64_t host_drive_ns_ = 0; // host time up to which the stalled machine has gone on
-    std::atomic<std::int64_t> first_sound_ns_{0};
 
     // The program's thread waiting for the device: how many times it began to, and whether
     // it waits now. The device's thread reads them to let the program answer an interrupt

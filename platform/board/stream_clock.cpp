@@ -12,7 +12,6 @@ constexpr std::size_t batch_frames = 1024;
 // After the last change of the speaker, how much more the device is given before it closes,
 // so that the sound's decay is in.
 constexpr TimerClocks drain_tail_clocks = timer_input_hz / 8; // 125 ms
-constexpr std::uint64_t no_frame = ~std::uint64_t{0};
 
 std::int64_t ns_of_frames(std::size_t frames) {
     return static_cast<std::int64_t>(frames) * 1'000'000'000LL / device_rate_hz;
@@ -64,7 +63,7 @@ void StreamClock::halt(KeyCheck key_arrived) {
     board_advance_to(next);
     collect(false);
     if (mode_ == Mode::streaming) {
-        feed(key_arrived, false);
+        feed(key_arrived, false, word_playing() ? word_lead_frames : 0);
     } else {
         pace(key_arrived);
     }
@@ -74,10 +73,14 @@ void StreamClock::spend(TimerClocks clocks) {
     board_advance_to(board.now + clocks);
     collect(false);
     if (mode_ == Mode::streaming) {
-        feed(nullptr, false);
+        feed(nullptr, false, word_lead_frames);
     } else {
         pace(nullptr);
     }
+}
+
+bool StreamClock::word_playing() {
+    return board.vectors[pic_first_vector] != &bios_timer_tick;
 }
 
 void StreamClock::collect(bool all) {
@@ -116,8 +119,9 @@ void StreamClock::collect(bool all) {
     }
 }
 
-void StreamClock::feed(KeyCheck key_arrived, bool all) {
-    if (!all && pending() < chunk_frames_) return;
+void StreamClock::feed(KeyCheck key_arrived, bool all, std::size_t lead) {
+    const std::size_t chunk = lead > 0 ? std::max(chunk_frames_, word_chunk_frames) : chunk_frames_;
+    if (!all && pending() < chunk) return;
     // While a key waits, the machine may run on by another chunk without waiting, so that the
     // program sees the key at once; beyond, it waits for the device alone.
     const std::size_t key_limit = 2 * chunk_frames_;
@@ -129,30 +133,54 @@ void StreamClock::feed(KeyCheck key_arrived, bool all) {
         const std::int64_t now_ns = host_.now_ns();
         std::size_t room = device_->writable();
         note_room(room, now_ns);
-        if (room > 0) {
-            const std::size_t count = std::min(room, pending());
+        if (room > 0) over_ = 0;
+        const std::size_t beyond = all ? pending() : lead > over_ ? lead - over_ : 0;
+        if (room + beyond > 0) {
+            const std::size_t count = std::min(room + beyond, pending());
             device_->write(pending_.data() + pending_start_, count);
             pending_start_ += count;
-            room -= count;
+            if (count > room) over_ += count - room;
+            room -= std::min(room, count);
             written_ = true;
-            if (first_sound_ns_ == 0 && first_sound_frame_ != no_frame &&
-                board.steps.frames_read() - pending() >
-                    first_sound_frame_ + BandLimitedSteps::latency_frames)
-                first_sound_ns_ = now_ns;
         }
         room_ = room;
-        if (pending() == 0 || (!all && pending() < chunk_frames_)) return;
-        const std::int64_t still_ns = progress_ns_ + hold_ns() - now_ns;
-        if (still_ns < 0) {
+        if (pending() == 0 || (!all && pending() < chunk)) return;
+        const bool key_may_end = !all && pending() < key_limit;
+        if (key_may_end && key_arrived != nullptr && key_arrived()) return;
+        if (wait_for_device(now_ns, key_may_end ? input_fd_() : -1) && key_may_end) return;
+        if (mode_ != Mode::streaming) return;
+    }
+}
+
+bool StreamClock::wait_for_device(std::int64_t now_ns, int input_fd) {
+    const std::int64_t still_ns = progress_ns_ + hold_ns() - now_ns;
+    if (still_ns < 0) {
+        give_up_device();
+        return false;
+    }
+    // The server's word (more room, a failure) ends the wait sooner.
+    return device_->wait(input_fd, std::chrono::microseconds(still_ns / 1000 + 1));
+}
+
+void StreamClock::before_keys() {
+    if (mode_ != Mode::streaming || over_ == 0) return;
+    // Hand on what is made, then wait until the device has room again: it has played what it
+    // was given beyond its buffer.
+    feed(nullptr, true, 0);
+    while (mode_ == Mode::streaming && over_ > 0) {
+        if (device_->lost()) {
             give_up_device();
             return;
         }
-        const bool key_may_end = !all && pending() < key_limit;
-        if (key_may_end && key_arrived != nullptr && key_arrived()) return;
-        const std::int64_t timeout_us = std::min<std::int64_t>(still_ns / 1000 + 1, 100'000);
-        if (device_->wait(key_may_end ? input_fd_() : -1, std::chrono::microseconds(timeout_us)) &&
-            key_may_end)
+        const std::int64_t now_ns = host_.now_ns();
+        const std::size_t room = device_->writable();
+        note_room(room, now_ns);
+        room_ = room;
+        if (room > 0) {
+            over_ = 0;
             return;
+        }
+        wait_for_device(now_ns, -1);
     }
 }
 
@@ -192,13 +220,12 @@ void StreamClock::give_up_device() {
 }
 
 void StreamClock::before_sound() {
-    if (first_sound_frame_ == no_frame)
-        first_sound_frame_ = board.steps.frame_of(board_event_time());
     if (mode_ != Mode::resting) return;
     catch_up();
     device_->resume();
     mode_ = Mode::streaming;
     room_ = 0;
+    over_ = 0;
     written_ = false;
     playing_ = false;
     progress_ns_ = host_.now_ns();
@@ -213,6 +240,7 @@ void StreamClock::idle_begin() {
         return;
     device_->rest();
     mode_ = Mode::resting;
+    over_ = 0;
     pending_.clear();
     pending_start_ = 0;
     follow_host_clock(host_.now_ns());
@@ -231,7 +259,7 @@ void StreamClock::power_off() {
         const TimerClocks target = board.last_sound + drain_tail_clocks;
         if (target > board.now) board_advance_to(target);
         collect(true);
-        feed(nullptr, true);
+        feed(nullptr, true, 0);
         if (mode_ != Mode::streaming) return;
         // Until it has played the last frame; one that stops taking is left at once.
         device_->drain();
@@ -244,13 +272,8 @@ void StreamClock::power_off() {
             const std::size_t room = device_->writable();
             note_room(room, now_ns);
             room_ = room;
-            const std::int64_t still_ns = progress_ns_ + hold_ns() - now_ns;
-            if (still_ns < 0) {
-                give_up_device();
-                return;
-            }
-            device_->wait(-1, std::chrono::microseconds(
-                                  std::min<std::int64_t>(still_ns / 1000 + 1, 100'000)));
+            wait_for_device(now_ns, -1);
+            if (mode_ != Mode::streaming) return;
         }
     }
     device_.reset();

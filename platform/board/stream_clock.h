@@ -3,10 +3,15 @@
 //
 // As in virtual time, a halt ends at the next millisecond or interruptible timer edge and a
 // counted loop advances the machine by its clocks, so the device hears the WAV render's
-// frames, one for one, with no gap between words. The machine may run at most the device's
-// buffer and one chunk ahead of what it has played; that far ahead, the program's thread
-// sleeps in the device's wait until the device takes more, a key arrives at the terminal or a
-// timeout passes. It is never woken for nothing: nothing but the program moves the machine.
+// frames, one for one, with no gap between words. Where a key can end a wait (a pause, a
+// wait for a key), the machine may run at most the device's buffer and one chunk ahead of
+// what it has played; that far ahead, the program's thread sleeps in the device's wait until
+// the device takes more, a key arrives at the terminal or a timeout passes. While nothing can
+// answer a key (the program's own handler is on the timer: a word plays; or a counted loop
+// runs), the device is given up to `word_lead_frames` more than its buffer holds, in one go,
+// so that the program sleeps through most of a word; and before the program next looks at
+// the keyboard, the device plays that out, so that keys typed while a word is heard are read
+// as typed then. The program is never woken for nothing: nothing but it moves the machine.
 //
 // The device is the master only while it keeps taking frames. One that takes nothing for
 // longer than it can hold (its buffer, its latency, never less than `least_hold_ns`) has
@@ -25,6 +30,7 @@
 #include <memory>
 #include <vector>
 
+#include "band_limited_steps.h"
 #include "host_clock.h"
 #include "machine_clock.h"
 
@@ -65,10 +71,16 @@ class StreamClock final : public MachineClock {
 
     // How much a device is trusted to hold at the least, whatever it says.
     static constexpr std::int64_t least_hold_ns = 250'000'000;
+    // How much more than its buffer the device is given while nothing can answer a key, and
+    // in pieces of how many frames: each piece is one message to a sound server and one back
+    // when it has played it.
+    static constexpr std::size_t word_lead_frames = device_rate_hz * 4 / 10; // 400 ms
+    static constexpr std::size_t word_chunk_frames = word_lead_frames / 2;
 
     void halt(KeyCheck key_arrived) override;
     void spend(TimerClocks clocks) override;
     void before_sound() override;
+    void before_keys() override;
     void idle_begin() override;
     void idle_end() override;
     // Hands over everything up to the last sound and its tail and waits until the device has
@@ -77,8 +89,6 @@ class StreamClock final : public MachineClock {
 
     // The device plays now (neither rests, nor stalled, nor lost).
     bool streaming() const { return mode_ == Mode::streaming; }
-    // Host time at which the first sound went to the device; 0 while none has.
-    std::int64_t first_sound_ns() const { return first_sound_ns_; }
 
   private:
     enum class Mode { streaming, resting, without_device };
@@ -86,8 +96,15 @@ class StreamClock final : public MachineClock {
     // Takes the frames that are final up to the machine's present, in batches (all of them
     // when `all`): into pending_ while streaming, else they are dropped.
     void collect(bool all);
-    // Hands pending_ to the device; waits while more than a chunk is left.
-    void feed(KeyCheck key_arrived, bool all);
+    // Hands pending_ to the device, beyond its buffer by up to `lead` frames; waits while
+    // more than a chunk is left.
+    void feed(KeyCheck key_arrived, bool all, std::size_t lead);
+    // Waits for the device, at most until it has held all it can (then it is given up);
+    // watches the terminal when `input_fd` is not -1. Returns whether a key arrived, and
+    // false with the device given up.
+    bool wait_for_device(std::int64_t now_ns, int input_fd);
+    // A key cannot end the program's wait now: a word plays from the timer's interrupt.
+    static bool word_playing();
     // Without the device: keeps the machine no further ahead of the host's clock than a
     // chunk, sleeping until it is not.
     void pace(KeyCheck key_arrived);
@@ -120,10 +137,11 @@ class StreamClock final : public MachineClock {
     std::int64_t progress_ns_ = 0;
     bool written_ = false; // since the device started
     bool playing_ = false; // it has taken more since
+    // Frames given beyond the room it had, not yet known to be played: its buffer holds them
+    // on top of its own length, until it has room again.
+    std::size_t over_ = 0;
 
     // Following the host's clock: machine time host_base_clocks_ was host time host_base_ns_.
     TimerClocks host_base_clocks_ = 0;
     std::int64_t host_base_ns_ = 0;
-    std::uint64_t first_sound_frame_ = ~std::uint64_t{0}; // of the machine's first sound
-    std::int64_t first_sound_ns_ = 0;
 };

@@ -28,9 +28,9 @@ class FakeHostClock final : public HostClock {
     int typed_fd = -1; // has input
 };
 
-// A sound server's stream: holds `capacity` frames and plays them at the device rate in host
-// time, from the first write on; keeps everything it was given. The test keeps it: the clock
-// lets go of its device.
+// A sound server's stream: asks for `capacity` frames and plays them at the device rate in
+// host time, from the first write on; takes more than it asked for, as a server does, and
+// keeps everything it was given. The test keeps it: the clock lets go of its device.
 struct FakeStream {
     std::uint64_t written() const { return heard.size(); }
     // Frames it has played up to host time now.
@@ -48,6 +48,7 @@ struct FakeStream {
     std::size_t capacity = 4800;
     std::vector<float> heard;
     std::uint64_t played = 0;
+    std::uint64_t most_held = 0; // written and not yet played, at the most
     std::int64_t played_ns = 0;
     bool taking = true;
     bool is_lost = false;
@@ -64,12 +65,13 @@ class FakeStreamDevice final : public StreamDevice {
     ~FakeStreamDevice() override { s_.closed = true; }
     std::size_t writable() override {
         s_.play(host_.now);
-        return s_.capacity - static_cast<std::size_t>(s_.written() - s_.played);
+        const std::uint64_t held = s_.written() - s_.played;
+        return held < s_.capacity ? static_cast<std::size_t>(s_.capacity - held) : 0;
     }
     void write(const float* frames, std::size_t count) override {
         s_.play(host_.now);
-        EXPECT_LE(s_.written() + count, s_.played + s_.capacity) << "more than it takes";
         s_.heard.insert(s_.heard.end(), frames, frames + count);
+        s_.most_held = std::max(s_.most_held, s_.written() - s_.played);
     }
     bool wait(int input_fd, std::chrono::microseconds timeout) override {
         if (input_fd >= 0 && input_fd == host_.typed_fd) return true;
@@ -205,6 +207,45 @@ TEST_F(StreamClockTest, TheDeviceHearsTheVirtualClocksFramesOneForOne) {
     ASSERT_GE(device->heard.size(), rendered.size());
     EXPECT_TRUE(std::equal(rendered.begin(), rendered.end(), device->heard.begin()))
         << "the stream is the WAV render, frame for frame";
+}
+
+// While a word plays from the timer's interrupt, nothing can answer a key: the device is given
+// up to the word's lead beyond its buffer, so the program sleeps through most of the word.
+// Before the program next looks at the keyboard, the device plays that out; in a pause the
+// machine again keeps within two chunks of the device's buffer.
+TEST_F(StreamClockTest, AWordIsWrittenAheadAndPlayedOutBeforeKeysAreRead) {
+    start();
+    const auto buffer = static_cast<std::int64_t>(stream.capacity);
+    const auto word_lead = static_cast<std::int64_t>(StreamClock::word_lead_frames);
+    const auto slack = static_cast<std::int64_t>(StreamClock::word_chunk_frames + 1024);
+    ticks_left = 60'000; // 7.5 s at 8 kHz
+    dos_set_vector(pic_first_vector, &word_tick);
+    port_out(port_pit_control, 0x34);
+    port_out(port_pit_channel0, 149);
+    port_out(port_pit_channel0, 0);
+    std::int64_t most = 0;
+    for (const std::int64_t end = host.now + 4'000 * ms; host.now < end;) {
+        halt();
+        most = std::max(most, lead_frames());
+    }
+    ASSERT_GT(ticks_left, 0) << "still in the word";
+    EXPECT_GE(most, buffer + word_lead - slack) << "the word goes out ahead";
+    EXPECT_LE(most, buffer + word_lead + slack);
+    EXPECT_LE(static_cast<std::int64_t>(stream.most_held), buffer + word_lead + slack);
+    // The word ends just after the device was given its lead.
+    while (lead_frames() < buffer + word_lead - slack) halt();
+    ticks_left = 0;
+    dos_set_vector(pic_first_vector, &bios_timer_tick);
+
+    const std::int64_t before_ns = host.now;
+    dos_key_waiting();
+    EXPECT_LE(lead_frames(), buffer + slack) << "what was written ahead has been played";
+    EXPECT_GE(host.now - before_ns, (word_lead - slack) * 1'000 * ms / device_rate_hz);
+    for (int i = 0; i < 5; ++i) {
+        halt_for(100 * ms);
+        EXPECT_LE(lead_frames(), buffer + 2 * static_cast<std::int64_t>(chunk_frames) + 1024);
+    }
+    EXPECT_TRUE(notices.empty());
 }
 
 // Once the device is full, a key ends the wait at once, both ways the program can learn of
