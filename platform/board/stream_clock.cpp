@@ -162,12 +162,9 @@ bool StreamClock::wait_for_device(std::int64_t now_ns, int input_fd) {
     return device_->wait(input_fd, std::chrono::microseconds(still_ns / 1000 + 1));
 }
 
-void StreamClock::before_keys() {
-    if (mode_ != Mode::streaming || over_ == 0) return;
-    // Hand on what is made, then wait until the device has room again: it has played what it
-    // was given beyond its buffer.
-    feed(nullptr, true, 0);
-    while (mode_ == Mode::streaming && over_ > 0) {
+template <typename Done>
+void StreamClock::wait_until(Done done) {
+    while (mode_ == Mode::streaming) {
         if (device_->lost()) {
             give_up_device();
             return;
@@ -176,12 +173,21 @@ void StreamClock::before_keys() {
         const std::size_t room = device_->writable();
         note_room(room, now_ns);
         room_ = room;
-        if (room > 0) {
-            over_ = 0;
-            return;
-        }
+        if (done(room)) return;
         wait_for_device(now_ns, -1);
     }
+}
+
+void StreamClock::before_keys() {
+    if (mode_ != Mode::streaming || over_ == 0) return;
+    // Hand on what is made, then wait until the device has room again: it has played what it
+    // was given beyond its buffer.
+    feed(nullptr, true, 0);
+    wait_until([this](std::size_t room) {
+        if (room == 0) return false;
+        over_ = 0;
+        return true;
+    });
 }
 
 void StreamClock::pace(KeyCheck key_arrived) {
@@ -263,18 +269,7 @@ void StreamClock::power_off() {
         if (mode_ != Mode::streaming) return;
         // Until it has played the last frame; one that stops taking is left at once.
         device_->drain();
-        while (!device_->drained()) {
-            if (device_->lost()) {
-                give_up_device();
-                return;
-            }
-            const std::int64_t now_ns = host_.now_ns();
-            const std::size_t room = device_->writable();
-            note_room(room, now_ns);
-            room_ = room;
-            wait_for_device(now_ns, -1);
-            if (mode_ != Mode::streaming) return;
-        }
+        wait_until([this](std::size_t) { return device_->drained(); });
     }
     device_.reset();
 }

@@ -103,6 +103,9 @@ class StreamClock final : public MachineClock {
     // watches the terminal when `input_fd` is not -1. Returns whether a key arrived, and
     // false with the device given up.
     bool wait_for_device(std::int64_t now_ns, int input_fd);
+    // Waits for the device until `done(room it has)` says so, or it is given up.
+    template <typename Done>
+    void wait_until(Done done);
     // A key cannot end the program's wait now: a word plays from the timer's interrupt.
     static bool word_playing();
     // Without the device: keeps the machine no further ahead of the host's clock than a
