@@ -81,6 +81,13 @@ void board_deliver_interrupts() {
     }
 }
 
+TimerClocks board_halt_end(TimerClocks& next_ms_edge) {
+    if (board.now >= next_ms_edge) next_ms_edge = clocks_from_ms(ms_from_clocks(board.now) + 1);
+    if (board.interrupts_enabled && !board.pic.masked(0) && board.pit.next_edge() < next_ms_edge)
+        return board.pit.next_edge();
+    return next_ms_edge;
+}
+
 void board_advance_to(TimerClocks until) {
     while (board.pit.next_edge() <= until) {
         board.now = board.pit.next_edge();

@@ -61,6 +61,10 @@ void board_advance_to(TimerClocks until);
 // Runs the handlers of every interrupt the controller may deliver now.
 void board_deliver_interrupts();
 
+// Where a halt ends in virtual time: the next timer edge that can interrupt, or the next
+// millisecond, kept in `next_ms_edge` from one halt to the next.
+TimerClocks board_halt_end(TimerClocks& next_ms_edge);
+
 // When something the processor does now happens: in a counted loop its own time, which may
 // run ahead of the machine's.
 TimerClocks board_event_time();

@@ -130,11 +130,7 @@ void RealTimeClock::render(float* out, std::size_t frames) {
         {
             BoardLock lock;
             // Every change before the end of these frames must be in before they are read.
-            const std::uint64_t end_frame = board.steps.frames_read() + slice;
-            const auto end_time = static_cast<TimerClocks>(
-                (static_cast<unsigned __int128>(end_frame) * timer_input_hz + device_rate_hz - 1) /
-                device_rate_hz);
-            board_advance_to(end_time);
+            board_advance_to(board.steps.time_of_frame(board.steps.frames_read() + slice));
             board.steps.read(out + done, slice);
         }
         done += slice;

@@ -55,12 +55,7 @@ void StreamClock::follow_host_clock(std::int64_t at_ns) {
 }
 
 void StreamClock::halt(KeyCheck key_arrived) {
-    // As in virtual time: the next timer edge that can interrupt, or the next millisecond.
-    if (board.now >= next_ms_edge_) next_ms_edge_ = clocks_from_ms(ms_from_clocks(board.now) + 1);
-    TimerClocks next = next_ms_edge_;
-    if (board.interrupts_enabled && !board.pic.masked(0) && board.pit.next_edge() < next)
-        next = board.pit.next_edge();
-    board_advance_to(next);
+    board_advance_to(board_halt_end(next_ms_edge_));
     collect(false);
     if (mode_ == Mode::streaming) {
         feed(key_arrived, false, word_playing() ? word_lead_frames : 0);
@@ -88,7 +83,7 @@ void StreamClock::collect(bool all) {
     BandLimitedSteps& steps = board.steps;
     const std::size_t ready = steps.frames_ready(board.now);
     const std::uint64_t due_frame = steps.frames_read() + ready + batch_frames;
-    output_due_ = (due_frame * timer_input_hz + device_rate_hz - 1) / device_rate_hz;
+    output_due_ = steps.time_of_frame(due_frame);
     if (ready == 0 || (!all && ready < batch_frames)) return;
     if (mode_ != Mode::streaming) {
         // Nobody hears them: they are dropped, so that the device starts again from the

@@ -9,12 +9,7 @@ constexpr std::size_t virtual_batch_frames = 1024;
 } // namespace
 
 void VirtualClock::halt(KeyCheck) {
-    // The next event: a timer edge that can interrupt, or the next millisecond.
-    if (board.now >= next_ms_edge_) next_ms_edge_ = clocks_from_ms(ms_from_clocks(board.now) + 1);
-    TimerClocks next = next_ms_edge_;
-    if (board.interrupts_enabled && !board.pic.masked(0) && board.pit.next_edge() < next)
-        next = board.pit.next_edge();
-    board_advance_to(next);
+    board_advance_to(board_halt_end(next_ms_edge_));
     // Checked here, as most halts end before a batch of frames is complete.
     if (board.now >= output_due_) output_frames_until(board.now);
 }
@@ -38,7 +33,7 @@ void VirtualClock::output_frames_until(TimerClocks until, bool all) {
     BandLimitedSteps& steps = board.steps;
     const std::size_t ready = steps.frames_ready(until);
     const std::uint64_t due_frame = steps.frames_read() + ready + virtual_batch_frames;
-    output_due_ = (due_frame * timer_input_hz + device_rate_hz - 1) / device_rate_hz;
+    output_due_ = steps.time_of_frame(due_frame);
     if (ready == 0 || (!all && ready < virtual_batch_frames)) return;
     scratch_.resize(ready);
     steps.read(scratch_.data(), ready);

@@ -115,6 +115,11 @@ std::uint64_t BandLimitedSteps::frame_of(TimerClocks when) const {
     return when * rate_hz_ / timer_input_hz;
 }
 
+TimerClocks BandLimitedSteps::time_of_frame(std::uint64_t frame) const {
+    return static_cast<TimerClocks>(
+        (static_cast<unsigned __int128>(frame) * timer_input_hz + rate_hz_ - 1) / rate_hz_);
+}
+
 void BandLimitedSteps::add_step(TimerClocks when, float delta) {
     const std::uint64_t scaled = when * rate_hz_;
     std::uint64_t frame = static_cast<std::uint64_t>(scaled / timer_input_hz);

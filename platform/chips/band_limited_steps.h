@@ -55,6 +55,9 @@ class BandLimitedSteps {
 
     // Frame index (not delayed) whose time span holds machine time `when`.
     std::uint64_t frame_of(TimerClocks when) const;
+    // The first machine time of frame `frame`'s span (not delayed): every change before it
+    // must be in before the frames up to `frame` are read.
+    TimerClocks time_of_frame(std::uint64_t frame) const;
 
   private:
     std::uint32_t rate_hz_;

@@ -20,12 +20,6 @@ EM_JS(void, browser_suspend, (),
 EM_JS(void, browser_audio_wanted, (int wanted), { Module["browser"].audio_wanted(wanted != 0); });
 EM_JS(double, browser_host_ms, (), { return Date.now(); });
 
-// Machine time at the end of output frame `frame`: every change before it must be in before
-// the frame is read.
-TimerClocks end_of_frame(std::uint64_t frame) {
-    return (frame * timer_input_hz + device_rate_hz - 1) / device_rate_hz;
-}
-
 } // namespace
 
 BrowserClock& browser_clock() {
@@ -41,12 +35,7 @@ void BrowserClock::wait_until(TimerClocks until, bool key_ends) {
 }
 
 void BrowserClock::halt(KeyCheck) {
-    // As in virtual time: the next timer edge that can interrupt, or the next millisecond.
-    if (board.now >= next_ms_edge_) next_ms_edge_ = clocks_from_ms(ms_from_clocks(board.now) + 1);
-    TimerClocks next = next_ms_edge_;
-    if (board.interrupts_enabled && !board.pic.masked(0) && board.pit.next_edge() < next)
-        next = board.pit.next_edge();
-    wait_until(next, false);
+    wait_until(board_halt_end(next_ms_edge_), false);
 }
 
 void BrowserClock::spend(TimerClocks clocks) {
@@ -103,12 +92,12 @@ double BrowserClock::ms_until_due() const {
 void BrowserClock::power_off() {
     const std::uint64_t last_frame =
         board.steps.frame_of(board.now) + BandLimitedSteps::latency_frames + 1;
-    wait_until(end_of_frame(last_frame), false);
+    wait_until(board.steps.time_of_frame(last_frame), false);
 }
 
 void BrowserClock::begin_quantum(std::size_t frames) {
     quantum_frames_ = frames;
-    quantum_end_ = end_of_frame(board.steps.frames_read() + frames);
+    quantum_end_ = board.steps.time_of_frame(board.steps.frames_read() + frames);
 }
 
 bool BrowserClock::program_due() {
