@@ -91,7 +91,7 @@ std::unique_ptr<AudioDevice> open_device(FrameSource& source) {
 // (smaller requests lost 10-30 ms of a sentence on a null sink in its default setup), and the
 // machine runs 30 ms ahead of it before it hands them over. So what a key changes is heard
 // within about 150 ms. While a word plays the stream is given more (see StreamClock), and
-// the program's thread wakes for the device about 30 times a second of speech.
+// the program's thread wakes for the device about 3 times a second of speech.
 constexpr std::size_t stream_buffer_frames = device_rate_hz * 12 / 100;
 constexpr std::size_t stream_request_frames = stream_buffer_frames / 2;
 constexpr std::size_t stream_chunk_frames = device_rate_hz * 3 / 100;

@@ -44,6 +44,11 @@ void StreamClock::note_room(std::size_t room, std::int64_t now_ns) {
     if (written_) playing_ = true;
 }
 
+void StreamClock::room_again(std::int64_t now_ns) {
+    over_ = 0;
+    room_seen_ns_ = now_ns;
+}
+
 std::int64_t StreamClock::host_ns_of(TimerClocks when) const {
     const auto clocks = static_cast<std::int64_t>(when - host_base_clocks_);
     return host_base_ns_ + clocks * 1'000'000'000LL / timer_input_hz;
@@ -56,20 +61,25 @@ void StreamClock::follow_host_clock(std::int64_t at_ns) {
 
 void StreamClock::halt(KeyCheck key_arrived) {
     board_advance_to(board_halt_end(next_ms_edge_));
-    collect(false);
     if (mode_ == Mode::streaming) {
+        // Most halts: no batch of frames is due, so nothing new for the device.
+        if (board.now < output_due_) return;
+        collect(false);
         feed(key_arrived, false, word_playing() ? word_lead_frames : 0);
     } else {
+        collect(false);
         pace(key_arrived);
     }
 }
 
 void StreamClock::spend(TimerClocks clocks) {
     board_advance_to(board.now + clocks);
-    collect(false);
     if (mode_ == Mode::streaming) {
+        if (board.now < output_due_) return;
+        collect(false);
         feed(nullptr, false, word_lead_frames);
     } else {
+        collect(false);
         pace(nullptr);
     }
 }
@@ -115,6 +125,10 @@ void StreamClock::collect(bool all) {
 }
 
 void StreamClock::feed(KeyCheck key_arrived, bool all, std::size_t lead) {
+    // Nothing goes ahead before the device is seen to play: a server may sit on its first
+    // frames for a while, and what it was given ahead it then asks back in many small
+    // requests, each a wakeup.
+    if (!playing_) lead = 0;
     const std::size_t chunk = lead > 0 ? std::max(chunk_frames_, word_chunk_frames) : chunk_frames_;
     if (!all && pending() < chunk) return;
     // While a key waits, the machine may run on by another chunk without waiting, so that the
@@ -128,10 +142,12 @@ void StreamClock::feed(KeyCheck key_arrived, bool all, std::size_t lead) {
         const std::int64_t now_ns = host_.now_ns();
         std::size_t room = device_->writable();
         note_room(room, now_ns);
-        if (room > 0) over_ = 0;
+        if (room > 0) room_again(now_ns);
         const std::size_t beyond = all ? pending() : lead > over_ ? lead - over_ : 0;
-        if (room + beyond > 0) {
-            const std::size_t count = std::min(room + beyond, pending());
+        std::size_t count = std::min(room + beyond, pending());
+        // Beyond its room, only whole chunks: each write is a message that wakes the server.
+        if (!all && room == 0 && count < chunk) count = 0;
+        if (count > 0) {
             device_->write(pending_.data() + pending_start_, count);
             pending_start_ += count;
             if (count > room) over_ += count - room;
@@ -152,6 +168,17 @@ bool StreamClock::wait_for_device(std::int64_t now_ns, int input_fd) {
     if (still_ns < 0) {
         give_up_device();
         return false;
+    }
+    // Given that much beyond the room it had, the device has no room again before it has
+    // played it, less what its server may have played and not yet asked for: the program
+    // sleeps through that without hearing the server's every request.
+    if (room_ == 0 && over_ > chunk_frames_) {
+        const std::int64_t quiet_ns =
+            room_seen_ns_ + ns_of_frames(over_ - chunk_frames_) - now_ns;
+        if (quiet_ns > 0) {
+            const std::int64_t sleep_ns = std::min(quiet_ns, still_ns);
+            return host_.sleep(input_fd, std::chrono::microseconds(sleep_ns / 1000 + 1));
+        }
     }
     // The server's word (more room, a failure) ends the wait sooner.
     return device_->wait(input_fd, std::chrono::microseconds(still_ns / 1000 + 1));
@@ -180,7 +207,7 @@ void StreamClock::before_keys() {
     feed(nullptr, true, 0);
     wait_until([this](std::size_t room) {
         if (room == 0) return false;
-        over_ = 0;
+        room_again(host_.now_ns());
         return true;
     });
 }

@@ -8,10 +8,12 @@
 // what it has played; that far ahead, the program's thread sleeps in the device's wait until
 // the device takes more, a key arrives at the terminal or a timeout passes. While nothing can
 // answer a key (the program's own handler is on the timer: a word plays; or a counted loop
-// runs), the device is given up to `word_lead_frames` more than its buffer holds, in one go,
-// so that the program sleeps through most of a word; and before the program next looks at
-// the keyboard, the device plays that out, so that keys typed while a word is heard are read
-// as typed then. The program is never woken for nothing: nothing but it moves the machine.
+// runs), a device seen to play is given up to `word_lead_frames` more than its buffer holds,
+// in chunks of `word_chunk_frames`, and the program sleeps through what it was given beyond
+// its room, which the device cannot have played sooner, without hearing its every request;
+// before the program next looks at the keyboard, the device plays that out, so that keys
+// typed while a word is heard are read as typed then. The program is never woken for
+// nothing: nothing but it moves the machine.
 //
 // The device is the master only while it keeps taking frames. One that takes nothing for
 // longer than it can hold (its buffer, its latency, never less than `least_hold_ns`) has
@@ -72,9 +74,8 @@ class StreamClock final : public MachineClock {
     // How much a device is trusted to hold at the least, whatever it says.
     static constexpr std::int64_t least_hold_ns = 250'000'000;
     // How much more than its buffer the device is given while nothing can answer a key, and
-    // in pieces of how many frames: each piece is one message to a sound server and one back
-    // when it has played it.
-    static constexpr std::size_t word_lead_frames = device_rate_hz * 4 / 10; // 400 ms
+    // in pieces of how many frames: each piece is a message that wakes a sound server.
+    static constexpr std::size_t word_lead_frames = device_rate_hz * 8 / 10; // 800 ms
     static constexpr std::size_t word_chunk_frames = word_lead_frames / 2;
 
     void halt(KeyCheck key_arrived) override;
@@ -119,6 +120,8 @@ class StreamClock final : public MachineClock {
     std::int64_t hold_ns() const;
     // The device has `room` now: more than before is progress.
     void note_room(std::size_t room, std::int64_t now_ns);
+    // The device has room again at `now_ns`: all it was given beyond its buffer is played.
+    void room_again(std::int64_t now_ns);
     std::int64_t host_ns_of(TimerClocks when) const;
     std::size_t pending() const { return pending_.size() - pending_start_; }
 
@@ -140,9 +143,10 @@ class StreamClock final : public MachineClock {
     std::int64_t progress_ns_ = 0;
     bool written_ = false; // since the device started
     bool playing_ = false; // it has taken more since
-    // Frames given beyond the room it had, not yet known to be played: its buffer holds them
-    // on top of its own length, until it has room again.
+    // Frames given beyond the room it had at room_seen_ns_, not yet known to be played: its
+    // buffer holds them on top of its own length, until it has room again.
     std::size_t over_ = 0;
+    std::int64_t room_seen_ns_ = 0;
 
     // Following the host's clock: machine time host_base_clocks_ was host time host_base_ns_.
     TimerClocks host_base_clocks_ = 0;

@@ -10,6 +10,7 @@
 
 #include "audio_device.h"
 #include "band_limited_steps.h"
+#include "pcm16.h"
 
 namespace {
 
@@ -46,7 +47,9 @@ Pulse pa;
 
 bool load_pulse(std::string& error) {
     if (pa.operation_unref != nullptr) return true;
-    void* library = dlopen("libpulse.so.0", RTLD_NOW | RTLD_LOCAL);
+    // Lazily bound: of the functions of libpulse and the libraries it needs, only those
+    // called are looked up.
+    void* library = dlopen("libpulse.so.0", RTLD_LAZY | RTLD_LOCAL);
     if (library == nullptr) {
         const char* why = dlerror();
         error = why != nullptr ? why : "libpulse.so.0 not found";
@@ -107,10 +110,14 @@ class PulseDevice final : public StreamDevice {
         iterate(std::chrono::microseconds(0));
         if (lost()) return 0;
         const std::size_t bytes = pa.stream_writable_size(stream_);
-        return bytes == static_cast<std::size_t>(-1) ? 0 : bytes / sizeof(float);
+        return bytes == static_cast<std::size_t>(-1) ? 0 : bytes / sizeof(std::int16_t);
     }
     void write(const float* frames, std::size_t count) override {
-        pa.stream_write(stream_, frames, count * sizeof(float), nullptr, 0, PA_SEEK_RELATIVE);
+        // As the WAV file has them: half the bytes of floats, so half the server's messages.
+        samples_.resize(count);
+        to_pcm16(frames, count, samples_.data());
+        pa.stream_write(stream_, samples_.data(), count * sizeof(std::int16_t), nullptr, 0,
+                        PA_SEEK_RELATIVE);
         // On its way to the server now, not at the next wait.
         iterate(std::chrono::microseconds(0));
     }
@@ -176,6 +183,7 @@ class PulseDevice final : public StreamDevice {
     pa_context* context_ = nullptr;
     pa_stream* stream_ = nullptr;
     std::vector<pollfd> fds_;
+    std::vector<std::int16_t> samples_;
     int input_fd_ = -1;
     bool input_ready_ = false;
     bool drained_ = false;
@@ -248,17 +256,17 @@ PulseOpening PulseDevice::open(std::string& error) {
         return PulseOpening::no_server;
     }
 
-    const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, device_rate_hz, 1};
+    const pa_sample_spec spec{PA_SAMPLE_S16NE, device_rate_hz, 1};
     stream_ = pa.stream_new(context_, "Speech", &spec, nullptr);
     if (stream_ == nullptr) {
         error = pa.strerror(pa.context_errno(context_));
         return PulseOpening::no_server;
     }
-    const auto buffer_bytes = static_cast<std::uint32_t>(buffer_frames_ * sizeof(float));
+    const auto buffer_bytes = static_cast<std::uint32_t>(buffer_frames_ * sizeof(std::int16_t));
     pa_buffer_attr attributes{};
     attributes.maxlength = static_cast<std::uint32_t>(-1);
     attributes.tlength = buffer_bytes;
-    attributes.minreq = static_cast<std::uint32_t>(request_frames_ * sizeof(float));
+    attributes.minreq = static_cast<std::uint32_t>(request_frames_ * sizeof(std::int16_t));
     // Playing starts with the first frames: a tenth of the buffer is enough to begin.
     attributes.prebuf = buffer_bytes / 10;
     attributes.fragsize = static_cast<std::uint32_t>(-1);

@@ -9,7 +9,8 @@
 #include <atomic>
 #include <bit>
 #include <cerrno>
-#include <cmath>
+
+#include "pcm16.h"
 
 namespace {
 
@@ -136,14 +137,7 @@ void WavWriter::write(const float* frames, std::size_t count) {
     if (fd_ < 0 || error_ != 0) return;
     const std::size_t first = samples_.size();
     samples_.resize(first + count);
-    // Clamped, scaled and rounded half away from zero, without a branch, so that the loop
-    // runs on whole vectors of frames.
-    std::int16_t* to = samples_.data() + first;
-    for (std::size_t i = 0; i < count; ++i) {
-        const float scaled = std::min(std::max(frames[i], -1.0f), 1.0f) * 32767.0f;
-        to[i] = static_cast<std::int16_t>(
-            static_cast<std::int32_t>(scaled + std::copysign(0.5f, scaled)));
-    }
+    to_pcm16(frames, count, samples_.data() + first);
     if constexpr (std::endian::native != std::endian::little) {
         for (std::size_t i = first; i < samples_.size(); ++i) {
             const auto u = static_cast<std::uint16_t>(samples_[i]);

@@ -20,36 +20,44 @@ class FakeHostClock final : public HostClock {
   public:
     std::int64_t now_ns() override { return now; }
     bool sleep(int input_fd, std::chrono::microseconds timeout) override {
+        ++sleeps;
         if (input_fd >= 0 && input_fd == typed_fd) return true;
         now += timeout.count() * 1000;
         return false;
     }
     std::int64_t now = 1'000 * ms;
     int typed_fd = -1; // has input
+    int sleeps = 0;
 };
 
 // A sound server's stream: asks for `capacity` frames and plays them at the device rate in
-// host time, from the first write on; takes more than it asked for, as a server does, and
-// keeps everything it was given. The test keeps it: the clock lets go of its device.
+// host time, from the first write on (or from `starts_ns`, a server that sits on its first
+// frames); takes more than it asked for, as a server does, and keeps everything it was
+// given. The test keeps it: the clock lets go of its device.
 struct FakeStream {
     std::uint64_t written() const { return heard.size(); }
     // Frames it has played up to host time now.
     void play(std::int64_t now_ns) {
-        if (!taking || resting || played_ns == 0) {
+        if (!taking || resting || played_ns == 0 || now_ns < starts_ns) {
             played_ns = now_ns;
             return;
         }
+        played_ns = std::max(played_ns, starts_ns);
         const auto frames =
             static_cast<std::uint64_t>((now_ns - played_ns) * device_rate_hz / 1'000'000'000);
         played += std::min(frames, written() - played);
         played_ns += static_cast<std::int64_t>(frames * 1'000'000'000 / device_rate_hz);
+        if (played > 0) least_held = std::min(least_held, written() - played);
     }
 
     std::size_t capacity = 4800;
     std::vector<float> heard;
     std::uint64_t played = 0;
     std::uint64_t most_held = 0; // written and not yet played, at the most
+    std::uint64_t least_held = UINT64_MAX; // the same at the least, once it plays
     std::int64_t played_ns = 0;
+    std::int64_t starts_ns = 0;
+    int waits = 0;
     bool taking = true;
     bool is_lost = false;
     bool resting = false;
@@ -74,10 +82,13 @@ class FakeStreamDevice final : public StreamDevice {
         s_.most_held = std::max(s_.most_held, s_.written() - s_.played);
     }
     bool wait(int input_fd, std::chrono::microseconds timeout) override {
+        ++s_.waits;
         if (input_fd >= 0 && input_fd == host_.typed_fd) return true;
         // A request comes every 10 ms while it plays.
-        host_.now += s_.taking ? std::min<std::int64_t>(timeout.count() * 1000, 10 * ms)
-                               : timeout.count() * 1000;
+        const std::int64_t timeout_ns = timeout.count() * 1000;
+        const std::int64_t request_ns = std::max(host_.now + 10 * ms, s_.starts_ns);
+        host_.now = s_.taking ? std::min(host_.now + timeout_ns, request_ns)
+                              : host_.now + timeout_ns;
         s_.play(host_.now);
         return false;
     }
@@ -246,6 +257,36 @@ TEST_F(StreamClockTest, AWordIsWrittenAheadAndPlayedOutBeforeKeysAreRead) {
         EXPECT_LE(lead_frames(), buffer + 2 * static_cast<std::int64_t>(chunk_frames) + 1024);
     }
     EXPECT_TRUE(notices.empty());
+}
+
+// While a word plays, the program wakes for the device a few times per lead it hands on, not
+// at each of the server's requests, and the device never runs short: also with a server that
+// sits on its first frames for a while, as a sink that played ahead before the stream came.
+TEST_F(StreamClockTest, WhileAWordPlaysTheProgramWakesOnlyToHandOnMore) {
+    for (const std::int64_t start_after_ns : {std::int64_t{0}, 1'000 * ms}) {
+        SCOPED_TRACE(start_after_ns == 0 ? "plays at once" : "sits on its first frames");
+        TearDown();
+        SetUp();
+        start();
+        stream.starts_ns = host.now + start_after_ns;
+        ticks_left = 60'000; // 7.5 s at 8 kHz
+        dos_set_vector(pic_first_vector, &word_tick);
+        port_out(port_pit_control, 0x34);
+        port_out(port_pit_channel0, 149);
+        port_out(port_pit_channel0, 0);
+        const std::int64_t playing_from = host.now + start_after_ns;
+        while (host.now < playing_from) halt();
+        const int waits_before = stream.waits + host.sleeps;
+        while (host.now < playing_from + 4'000 * ms) halt();
+        ASSERT_GT(ticks_left, 0) << "still in the word";
+        // Each lead of 800 ms is a sleep and a few waits of 10 ms for the device's room.
+        EXPECT_LE(stream.waits + host.sleeps - waits_before, 40);
+        EXPECT_GE(stream.least_held, stream.capacity / 2);
+        EXPECT_GE(stream.played, 4 * device_rate_hz - chunk_frames);
+        EXPECT_TRUE(notices.empty());
+    }
+    ticks_left = 0;
+    dos_set_vector(pic_first_vector, &bios_timer_tick);
 }
 
 // Once the device is full, a key ends the wait at once, both ways the program can learn of
