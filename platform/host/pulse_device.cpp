@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pulse/pulseaudio.h>
 
+#include <algorithm>
 #include <chrono>
 #include <type_traits>
 #include <vector>
@@ -37,6 +38,7 @@ struct Pulse {
     decltype(&pa_stream_unref) stream_unref = nullptr;
     decltype(&pa_stream_get_state) stream_get_state = nullptr;
     decltype(&pa_stream_writable_size) stream_writable_size = nullptr;
+    decltype(&pa_stream_begin_write) stream_begin_write = nullptr;
     decltype(&pa_stream_write) stream_write = nullptr;
     decltype(&pa_stream_cork) stream_cork = nullptr;
     decltype(&pa_stream_flush) stream_flush = nullptr;
@@ -81,6 +83,7 @@ bool load_pulse(std::string& error) {
     find(pa.stream_unref, "pa_stream_unref");
     find(pa.stream_get_state, "pa_stream_get_state");
     find(pa.stream_writable_size, "pa_stream_writable_size");
+    find(pa.stream_begin_write, "pa_stream_begin_write");
     find(pa.stream_write, "pa_stream_write");
     find(pa.stream_cork, "pa_stream_cork");
     find(pa.stream_flush, "pa_stream_flush");
@@ -113,11 +116,20 @@ class PulseDevice final : public StreamDevice {
         return bytes == static_cast<std::size_t>(-1) ? 0 : bytes / sizeof(std::int16_t);
     }
     void write(const float* frames, std::size_t count) override {
-        // As the WAV file has them: half the bytes of floats, so half the server's messages.
-        samples_.resize(count);
-        to_pcm16(frames, count, samples_.data());
-        pa.stream_write(stream_, samples_.data(), count * sizeof(std::int16_t), nullptr, 0,
-                        PA_SEEK_RELATIVE);
+        // As the WAV file has them (half the bytes of floats, so half the server's messages),
+        // straight into the memory it shares with the server, a block at a time.
+        while (count > 0) {
+            void* block = nullptr;
+            std::size_t bytes = count * sizeof(std::int16_t);
+            if (pa.stream_begin_write(stream_, &block, &bytes) < 0 || block == nullptr) break;
+            const std::size_t taken = std::min(count, bytes / sizeof(std::int16_t));
+            to_pcm16(frames, taken, static_cast<std::int16_t*>(block));
+            if (pa.stream_write(stream_, block, taken * sizeof(std::int16_t), nullptr, 0,
+                                PA_SEEK_RELATIVE) < 0)
+                break;
+            frames += taken;
+            count -= taken;
+        }
         // On its way to the server now, not at the next wait.
         iterate(std::chrono::microseconds(0));
     }
@@ -183,7 +195,6 @@ class PulseDevice final : public StreamDevice {
     pa_context* context_ = nullptr;
     pa_stream* stream_ = nullptr;
     std::vector<pollfd> fds_;
-    std::vector<std::int16_t> samples_;
     int input_fd_ = -1;
     bool input_ready_ = false;
     bool drained_ = false;
