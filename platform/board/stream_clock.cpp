@@ -173,8 +173,7 @@ bool StreamClock::wait_for_device(std::int64_t now_ns, int input_fd) {
     // played it, less what its server may have played and not yet asked for: the program
     // sleeps through that without hearing the server's every request.
     if (room_ == 0 && over_ > chunk_frames_) {
-        const std::int64_t quiet_ns =
-            room_seen_ns_ + ns_of_frames(over_ - chunk_frames_) - now_ns;
+        const std::int64_t quiet_ns = room_seen_ns_ + ns_of_frames(over_ - chunk_frames_) - now_ns;
         if (quiet_ns > 0) {
             const std::int64_t sleep_ns = std::min(quiet_ns, still_ns);
             return host_.sleep(input_fd, std::chrono::microseconds(sleep_ns / 1000 + 1));

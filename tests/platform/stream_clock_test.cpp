@@ -53,7 +53,7 @@ struct FakeStream {
     std::size_t capacity = 4800;
     std::vector<float> heard;
     std::uint64_t played = 0;
-    std::uint64_t most_held = 0; // written and not yet played, at the most
+    std::uint64_t most_held = 0;           // written and not yet played, at the most
     std::uint64_t least_held = UINT64_MAX; // the same at the least, once it plays
     std::int64_t played_ns = 0;
     std::int64_t starts_ns = 0;
@@ -87,8 +87,8 @@ class FakeStreamDevice final : public StreamDevice {
         // A request comes every 10 ms while it plays.
         const std::int64_t timeout_ns = timeout.count() * 1000;
         const std::int64_t request_ns = std::max(host_.now + 10 * ms, s_.starts_ns);
-        host_.now = s_.taking ? std::min(host_.now + timeout_ns, request_ns)
-                              : host_.now + timeout_ns;
+        host_.now =
+            s_.taking ? std::min(host_.now + timeout_ns, request_ns) : host_.now + timeout_ns;
         s_.play(host_.now);
         return false;
     }
