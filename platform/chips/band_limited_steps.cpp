@@ -20,10 +20,10 @@ double windowed_sinc(double x, double cutoff, double half_width) {
     return s * w;
 }
 
-// The kernels of every phase at `rate_hz`. A few thousand sines and cosines: computed once
-// for each rate the process uses, and shared.
-std::shared_ptr<const BandLimitedSteps::Kernels> make_kernels(std::uint32_t rate_hz) {
-    auto made = std::make_shared<BandLimitedSteps::Kernels>();
+} // namespace
+
+BandLimitedSteps::Kernels BandLimitedSteps::compute_kernels(std::uint32_t rate_hz) {
+    Kernels made{};
     constexpr int taps = BandLimitedSteps::taps, phases = BandLimitedSteps::phases;
     constexpr int cone_taps = BandLimitedSteps::cone_taps;
     constexpr int kernel_taps = BandLimitedSteps::kernel_taps;
@@ -83,7 +83,7 @@ std::shared_ptr<const BandLimitedSteps::Kernels> make_kernels(std::uint32_t rate
         }
         // Whatever the kernel's window left out lands in its last tap.
         differences[taps - 1] += 1.0 - previous;
-        auto& kernel = (*made)[static_cast<std::size_t>(phase)];
+        auto& kernel = made[static_cast<std::size_t>(phase)];
         double kernel_sum = 0.0;
         for (int frame = 0; frame < kernel_taps; ++frame) {
             double v = 0.0;
@@ -99,12 +99,28 @@ std::shared_ptr<const BandLimitedSteps::Kernels> make_kernels(std::uint32_t rate
     return made;
 }
 
+const BandLimitedSteps::Kernels& BandLimitedSteps::device_rate_kernels() {
+    static constexpr Kernels table = {{
+#include "device_rate_kernels.inc"
+    }};
+    return table;
+}
+
+namespace {
+
+// The kernels of every phase at `rate_hz`: the table's at the device's rate, else computed
+// once for each rate the process uses, and shared.
 std::shared_ptr<const BandLimitedSteps::Kernels> shared_kernels(std::uint32_t rate_hz) {
+    if (rate_hz == device_rate_hz)
+        return {std::shared_ptr<const BandLimitedSteps::Kernels>(),
+                &BandLimitedSteps::device_rate_kernels()};
     static std::mutex mutex;
     static std::map<std::uint32_t, std::shared_ptr<const BandLimitedSteps::Kernels>> made;
     std::lock_guard lock(mutex);
     auto& kernels = made[rate_hz];
-    if (!kernels) kernels = make_kernels(rate_hz);
+    if (!kernels)
+        kernels = std::make_shared<const BandLimitedSteps::Kernels>(
+            BandLimitedSteps::compute_kernels(rate_hz));
     return kernels;
 }
 

@@ -41,6 +41,13 @@ class BandLimitedSteps {
 
     explicit BandLimitedSteps(std::uint32_t rate_hz);
 
+    // The kernels at `rate_hz`, computed: a few thousand sines and cosines. At the device's
+    // rate the steps take them from a table made from this (device_rate_kernels.inc), so
+    // that a start costs none of them.
+    static Kernels compute_kernels(std::uint32_t rate_hz);
+    // The table's kernels, as the steps at the device's rate use them.
+    static const Kernels& device_rate_kernels();
+
     // Adds a change of the level by `delta` at machine time `when`. A change earlier than the
     // first frame not yet read is moved to that frame.
     void add_step(TimerClocks when, float delta);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <numbers>
 #include <optional>
 #include <vector>
@@ -145,6 +147,31 @@ std::vector<float> square_wave(std::uint32_t half_period_clocks, std::size_t fra
     }
     steps.read(pcm.data(), frames);
     return pcm;
+}
+
+// The steps at the device's rate take their kernels from a table, so that a start computes
+// none. It must be what the kernels compute to, bit for bit; when it is not, the test writes
+// the right one where it runs, to go in place of platform/chips/device_rate_kernels.inc.
+TEST(BandLimitedSteps, TheDeviceRatesTableIsWhatTheKernelsCompute) {
+    const BandLimitedSteps::Kernels computed = BandLimitedSteps::compute_kernels(device_rate_hz);
+    const BandLimitedSteps::Kernels& table = BandLimitedSteps::device_rate_kernels();
+    const bool same = std::memcmp(computed.data(), table.data(), sizeof computed) == 0;
+    if (!same) {
+        std::FILE* out = std::fopen("device_rate_kernels.inc", "w");
+        ASSERT_NE(out, nullptr);
+        std::fprintf(out, "// Made by the test TheDeviceRatesTableIsWhatTheKernelsCompute from "
+                          "compute_kernels(device_rate_hz)\n");
+        for (const auto& kernel : computed) {
+            std::fprintf(out, "{");
+            for (std::size_t i = 0; i < kernel.size(); ++i)
+                std::fprintf(out, "%s%af", i == 0 ? "" : (i % 4 == 0 ? ",\n " : ", "),
+                             static_cast<double>(kernel[i]));
+            std::fprintf(out, "},\n");
+        }
+        std::fclose(out);
+    }
+    EXPECT_TRUE(same) << "the table is out of date: the right one is in device_rate_kernels.inc "
+                         "where the test ran";
 }
 
 TEST(BandLimitedSteps, AStepSettlesAtItsHeightAndDecaysToSilence) {
