@@ -125,10 +125,6 @@ void StreamClock::collect(bool all) {
 }
 
 void StreamClock::feed(KeyCheck key_arrived, bool all, std::size_t lead) {
-    // Nothing goes ahead before the device is seen to play: a server may sit on its first
-    // frames for a while, and what it was given ahead it then asks back in many small
-    // requests, each a wakeup.
-    if (!playing_) lead = 0;
     const std::size_t chunk = lead > 0 ? std::max(chunk_frames_, word_chunk_frames) : chunk_frames_;
     if (!all && pending() < chunk) return;
     // While a key waits, the machine may run on by another chunk without waiting, so that the

@@ -8,11 +8,11 @@
 // what it has played; that far ahead, the program's thread sleeps in the device's wait until
 // the device takes more, a key arrives at the terminal or a timeout passes. While nothing can
 // answer a key (the program's own handler is on the timer: a word plays; or a counted loop
-// runs), a device seen to play is given up to `word_lead_frames` more than its buffer holds,
-// in chunks of `word_chunk_frames`, and the program sleeps through what it was given beyond
-// its room, which the device cannot have played sooner, without hearing its every request;
-// before the program next looks at the keyboard, the device plays that out, so that keys
-// typed while a word is heard are read as typed then. The program is never woken for
+// runs), the device is given up to `word_lead_frames` more than its buffer holds, in chunks
+// of `word_chunk_frames`, and the program sleeps through what it was given beyond its room,
+// which the device cannot have played sooner, without hearing its every request; before the
+// program next looks at the keyboard, the device plays that out, so that keys typed while a
+// word is heard are read as typed then. The program is never woken for
 // nothing: nothing but it moves the machine.
 //
 // The device is the master only while it keeps taking frames. One that takes nothing for
