@@ -61,27 +61,24 @@ void StreamClock::follow_host_clock(std::int64_t at_ns) {
 
 void StreamClock::halt(KeyCheck key_arrived) {
     board_advance_to(board_halt_end(next_ms_edge_));
-    if (mode_ == Mode::streaming) {
-        // Most halts: no batch of frames is due, so nothing new for the device.
-        if (board.now < output_due_) return;
-        collect(false);
-        feed(key_arrived, false, word_playing() ? word_lead_frames : 0);
-    } else {
-        collect(false);
-        pace(key_arrived);
-    }
+    moved_on(key_arrived, false);
 }
 
 void StreamClock::spend(TimerClocks clocks) {
     board_advance_to(board.now + clocks);
-    if (mode_ == Mode::streaming) {
-        if (board.now < output_due_) return;
+    moved_on(nullptr, true);
+}
+
+void StreamClock::moved_on(KeyCheck key_arrived, bool counted_loop) {
+    if (mode_ != Mode::streaming) {
         collect(false);
-        feed(nullptr, false, word_lead_frames);
-    } else {
-        collect(false);
-        pace(nullptr);
+        pace(key_arrived);
+        return;
     }
+    // Most halts: no batch of frames is due, so nothing new for the device.
+    if (board.now < output_due_) return;
+    collect(false);
+    feed(key_arrived, false, counted_loop || word_playing() ? word_lead_frames : 0);
 }
 
 bool StreamClock::word_playing() {

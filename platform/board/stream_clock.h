@@ -12,8 +12,8 @@
 // of `word_chunk_frames`, and the program sleeps through what it was given beyond its room,
 // which the device cannot have played sooner, without hearing its every request; before the
 // program next looks at the keyboard, the device plays that out, so that keys typed while a
-// word is heard are read as typed then. The program is never woken for
-// nothing: nothing but it moves the machine.
+// word is heard are read as typed then. The program is never woken for nothing: nothing
+// but it moves the machine.
 //
 // The device is the master only while it keeps taking frames. One that takes nothing for
 // longer than it can hold (its buffer, its latency, never less than `least_hold_ns`) has
@@ -94,6 +94,9 @@ class StreamClock final : public MachineClock {
   private:
     enum class Mode { streaming, resting, without_device };
 
+    // After the machine moved on: hands its frames to the device once a batch is due (ahead
+    // by a word's lead when nothing can answer a key), or keeps pace with the host's clock.
+    void moved_on(KeyCheck key_arrived, bool counted_loop);
     // Takes the frames that are final up to the machine's present, in batches (all of them
     // when `all`): into pending_ while streaming, else they are dropped.
     void collect(bool all);

@@ -35,19 +35,11 @@ BandLimitedSteps::Kernels BandLimitedSteps::compute_kernels(std::uint32_t rate_h
     const double half = taps / 2.0;
     constexpr int fine = 4;
     constexpr int per_frame = phases * fine;
-    constexpr int cells = taps * per_frame;
-    std::vector<double> step(static_cast<std::size_t>(cells + 1), 0.0);
-    // The impulse is even, and the grid's midpoints lie evenly about the kernel's middle, so
-    // the second half of its values are the first half's, exactly: half the sines and cosines.
-    std::vector<double> impulse(static_cast<std::size_t>(cells + 1), 0.0);
-    for (int k = 1; k <= cells / 2; ++k) {
-        const double x = (k - 0.5) / per_frame; // midpoint of the grid cell
-        impulse[static_cast<std::size_t>(k)] = windowed_sinc(x - half, cutoff, half);
-        impulse[static_cast<std::size_t>(cells + 1 - k)] = impulse[static_cast<std::size_t>(k)];
-    }
+    std::vector<double> step(static_cast<std::size_t>(taps * per_frame + 1), 0.0);
     double sum = 0.0;
-    for (int k = 1; k <= cells; ++k) {
-        sum += impulse[static_cast<std::size_t>(k)] / per_frame;
+    for (int k = 1; k <= taps * per_frame; ++k) {
+        const double x = (k - 0.5) / per_frame; // midpoint of the grid cell
+        sum += windowed_sinc(x - half, cutoff, half) / per_frame;
         step[static_cast<std::size_t>(k)] = sum;
     }
     const double total = sum;
