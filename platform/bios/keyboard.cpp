@@ -36,7 +36,7 @@ KeySource* keyboard_source() {
     return source;
 }
 void keyboard_before_wait() {
-    if (source != nullptr) source->before_wait();
+    if (source != nullptr && source->shows_before_wait()) source->before_wait();
 }
 bool keyboard_input_arrived() {
     return source != nullptr && source->input_arrived();

@@ -25,6 +25,12 @@ class KeySource {
     // The file descriptor whose input ends a wait of the machine's clock for its device;
     // -1 when there is none.
     virtual int input_fd() { return -1; }
+    // Whether before_wait does anything: a source with nothing to show spares every halt the
+    // call (a word's every sample is one).
+    bool shows_before_wait() const { return shows_before_wait_; }
+
+  protected:
+    bool shows_before_wait_ = true; // cleared by a source whose before_wait does nothing
 };
 
 void keyboard_attach(KeySource* source); // nullptr: no key ever arrives

@@ -24,11 +24,22 @@ StreamClock::StreamClock(HostClock& host, std::unique_ptr<StreamDevice> device,
     : host_(host), device_(std::move(device)), chunk_frames_(chunk_frames),
       notice_(std::move(notice)), input_fd_(input_fd),
       mode_(device_ ? Mode::streaming : Mode::without_device) {
+    set_mode(mode_);
+    // At most a chunk waits for the device, and a batch more is taken before it is handed
+    // on: the frames stay in one block of memory from the first word on.
+    pending_.reserve(std::max(chunk_frames_, word_chunk_frames) + 2 * batch_frames);
     progress_ns_ = host_.now_ns();
     follow_host_clock(progress_ns_);
 }
 
 StreamClock::~StreamClock() = default;
+
+void StreamClock::set_mode(Mode mode) {
+    mode_ = mode;
+    // Only a resting device has anything to do before a sound: the speaker's every write
+    // spares the call otherwise.
+    watches_sound_ = mode == Mode::resting;
+}
 
 std::int64_t StreamClock::hold_ns() const {
     const std::int64_t latency_ns = device_ ? device_->latency_ns() : 0;
@@ -103,8 +114,11 @@ void StreamClock::collect(bool all) {
         }
         return;
     }
-    if (pending_start_ == pending_.size()) {
-        pending_.clear();
+    // What the device has is dropped from the front once it is at least what is left, so the
+    // frames stay in the same few pages however long the program speaks.
+    if (pending_start_ > 0 && pending_start_ >= pending()) {
+        pending_.erase(pending_.begin(),
+                       pending_.begin() + static_cast<std::ptrdiff_t>(pending_start_));
         pending_start_ = 0;
     }
     const std::uint64_t first = steps.frames_read();
@@ -163,10 +177,11 @@ bool StreamClock::wait_for_device(std::int64_t now_ns, int input_fd) {
         return false;
     }
     // Given that much beyond the room it had, the device has no room again before it has
-    // played it, less what its server may have played and not yet asked for: the program
-    // sleeps through that without hearing the server's every request.
-    if (room_ == 0 && over_ > chunk_frames_) {
-        const std::int64_t quiet_ns = room_seen_ns_ + ns_of_frames(over_ - chunk_frames_) - now_ns;
+    // played it: the program sleeps through that without hearing the server's every request,
+    // then waits for the one that gives room (a server asks while its buffer still holds
+    // sound).
+    if (room_ == 0 && over_ > 0) {
+        const std::int64_t quiet_ns = room_seen_ns_ + ns_of_frames(over_) - now_ns;
         if (quiet_ns > 0) {
             const std::int64_t sleep_ns = std::min(quiet_ns, still_ns);
             return host_.sleep(input_fd, std::chrono::microseconds(sleep_ns / 1000 + 1));
@@ -233,7 +248,7 @@ void StreamClock::give_up_device() {
     notice_("the sound device stopped playing; going on without sound");
     // Letting go of it waits for nothing: a frozen or vanished server is not asked.
     device_.reset();
-    mode_ = Mode::without_device;
+    set_mode(Mode::without_device);
     pending_.clear();
     pending_start_ = 0;
     follow_host_clock(host_.now_ns());
@@ -243,7 +258,7 @@ void StreamClock::before_sound() {
     if (mode_ != Mode::resting) return;
     catch_up();
     device_->resume();
-    mode_ = Mode::streaming;
+    set_mode(Mode::streaming);
     room_ = 0;
     over_ = 0;
     written_ = false;
@@ -259,7 +274,7 @@ void StreamClock::idle_begin() {
         board.vectors[pic_first_vector] != &bios_timer_tick)
         return;
     device_->rest();
-    mode_ = Mode::resting;
+    set_mode(Mode::resting);
     over_ = 0;
     pending_.clear();
     pending_start_ = 0;

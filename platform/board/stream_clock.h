@@ -120,6 +120,7 @@ class StreamClock final : public MachineClock {
     // Moves the machine on to the host's present, dropping its frames.
     void catch_up();
     void give_up_device();
+    void set_mode(Mode mode);
     std::int64_t hold_ns() const;
     // The device has `room` now: more than before is progress.
     void note_room(std::size_t room, std::int64_t now_ns);

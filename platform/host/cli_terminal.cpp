@@ -60,6 +60,7 @@ void on_continue(int) {
 
 class TypedAhead final : public KeySource {
   public:
+    TypedAhead() { shows_before_wait_ = false; }
     void wait_for_input(int timeout_ms) override {
         if (!in_foreground()) {
             poll(nullptr, 0, timeout_ms);
@@ -80,6 +81,7 @@ class TypedAhead final : public KeySource {
 
 class NoKeys final : public KeySource {
   public:
+    NoKeys() { shows_before_wait_ = false; }
     void wait_for_input(int timeout_ms) override { poll(nullptr, 0, timeout_ms); }
 };
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "audio_device.h"
@@ -110,7 +111,7 @@ class PulseDevice final : public StreamDevice {
     PulseOpening open(std::string& error);
 
     std::size_t writable() override {
-        iterate(std::chrono::microseconds(0));
+        if (!std::exchange(just_waited_, false)) iterate(std::chrono::microseconds(0));
         if (lost()) return 0;
         const std::size_t bytes = pa.stream_writable_size(stream_);
         return bytes == static_cast<std::size_t>(-1) ? 0 : bytes / sizeof(std::int16_t);
@@ -138,6 +139,9 @@ class PulseDevice final : public StreamDevice {
         input_ready_ = false;
         iterate(timeout);
         input_fd_ = -1;
+        // The main loop has just run what the server said: the next look at the stream needs
+        // no round of its own (what comes later is seen by the next wait, at once).
+        just_waited_ = true;
         return input_ready_;
     }
     bool lost() override {
@@ -162,7 +166,7 @@ class PulseDevice final : public StreamDevice {
         iterate(std::chrono::microseconds(0));
     }
     bool drained() override {
-        iterate(std::chrono::microseconds(0));
+        if (!std::exchange(just_waited_, false)) iterate(std::chrono::microseconds(0));
         return drained_;
     }
     // A server may sit on the first frames that long before it asks steadily (a null sink
@@ -198,6 +202,7 @@ class PulseDevice final : public StreamDevice {
     int input_fd_ = -1;
     bool input_ready_ = false;
     bool drained_ = false;
+    bool just_waited_ = false;
 };
 
 PulseDevice::~PulseDevice() {
@@ -228,6 +233,7 @@ int PulseDevice::poll_fds(pollfd* fds, unsigned long count, int timeout_ms) {
 }
 
 void PulseDevice::iterate(std::chrono::microseconds timeout) {
+    just_waited_ = false;
     if (pa.mainloop_prepare(mainloop_, static_cast<int>(timeout.count())) < 0) return;
     if (pa.mainloop_poll(mainloop_) < 0) return;
     pa.mainloop_dispatch(mainloop_);
