@@ -64,7 +64,7 @@ void play_bits_timed() {
     unmask_timer_irq();
     enable_interrupts();
 
-    while (play_busy.load() != 0) halt();
+    halt_while(play_busy);
 
     disable_interrupts();
     mask_timer_irq();

@@ -88,18 +88,34 @@ TimerClocks board_halt_end(TimerClocks& next_ms_edge) {
     return next_ms_edge;
 }
 
+namespace {
+
+inline void take_timer_edge() {
+    board.now = board.pit.next_edge();
+    board.pit.edge_taken();
+    board.pic.raise(0);
+    if (!board.interrupts_enabled) return;
+    // The timer's line comes first of all: when it may interrupt, it is the one taken, with
+    // no search of the others (every sample of a word comes this way).
+    if (board.pic.timer_deliverable()) take_interrupt(0);
+    if (board.pic.requested()) board_deliver_interrupts();
+}
+
+} // namespace
+
 void board_advance_to(TimerClocks until) {
-    while (board.pit.next_edge() <= until) {
-        board.now = board.pit.next_edge();
-        board.pit.edge_taken();
-        board.pic.raise(0);
-        if (!board.interrupts_enabled) continue;
-        // The timer's line comes first of all: when it may interrupt, it is the one taken,
-        // with no search of the others (every sample of a word comes this way).
-        if (board.pic.timer_deliverable()) take_interrupt(0);
-        if (board.pic.requested()) board_deliver_interrupts();
-    }
+    while (board.pit.next_edge() <= until) take_timer_edge();
     if (until > board.now) board.now = until;
+}
+
+bool board_timer_interrupts() {
+    return board.interrupts_enabled && !board.pic.masked(0);
+}
+
+void board_run_timer_while(TimerClocks until, const std::atomic<std::int16_t>& flag) {
+    do {
+        take_timer_edge();
+    } while (flag.load(std::memory_order_relaxed) != 0 && board.now < until);
 }
 
 TimerClocks board_event_time() {

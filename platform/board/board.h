@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -57,6 +58,15 @@ class BoardLock {
 // Advances machine time to `until`, taking every timer edge on the way and running the
 // handlers of the interrupts they raise. The caller holds a BoardLock.
 void board_advance_to(TimerClocks until);
+
+// Whether the timer's edges interrupt the processor now (interrupts enabled, its line
+// unmasked).
+bool board_timer_interrupts();
+
+// Takes the timer's edges one by one, as halts would, up to the first at or after `until`,
+// or until `flag` is 0 after one of them (its handler cleared it). Only while
+// board_timer_interrupts(); the caller holds a BoardLock.
+void board_run_timer_while(TimerClocks until, const std::atomic<std::int16_t>& flag);
 
 // Runs the handlers of every interrupt the controller may deliver now.
 void board_deliver_interrupts();

@@ -6,6 +6,9 @@
 // chooses one. Internal to the platform.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+
 #include "timer_clock.h"
 
 class MachineClock {
@@ -17,6 +20,10 @@ class MachineClock {
     // hlt: returns after the next interrupt, key or millisecond of machine time. Returns at
     // once when `key_arrived` says input is waiting at the host.
     virtual void halt(KeyCheck key_arrived) = 0;
+    // Halts until `flag` is 0 (an interrupt handler clears it), as halt() in a loop would.
+    virtual void halt_while(const std::atomic<std::int16_t>& flag, KeyCheck key_arrived) {
+        while (flag.load() != 0) halt(key_arrived);
+    }
     // The processor spends `clocks` of its time in a counted loop.
     virtual void spend(TimerClocks clocks) = 0;
     // The speaker is about to move.

@@ -35,6 +35,16 @@ void halt() {
     machine_clock().halt(keyboard_input_arrived);
 }
 
+void halt_while(const std::atomic<std::int16_t>& flag) {
+    const KeySource* keys = keyboard_source();
+    if (keys != nullptr && keys->shows_before_wait()) {
+        // The terminal shows what changed before every halt.
+        while (flag.load() != 0) halt();
+        return;
+    }
+    machine_clock().halt_while(flag, keyboard_input_arrived);
+}
+
 std::uint16_t read_flags() {
     std::uint16_t flags = 0;
     if (emulated_8088()) {

@@ -75,6 +75,20 @@ void StreamClock::halt(KeyCheck key_arrived) {
     moved_on(key_arrived, false);
 }
 
+void StreamClock::halt_while(const std::atomic<std::int16_t>& flag, KeyCheck key_arrived) {
+    while (flag.load() != 0) {
+        // Without the device the machine keeps pace with the host's clock halt by halt.
+        if (mode_ != Mode::streaming || !board_timer_interrupts()) {
+            halt(key_arrived);
+            continue;
+        }
+        // A halt that ends before the next batch of frames is due does nothing more: the run
+        // goes from edge to edge up to it.
+        board_run_timer_while(output_due_, flag);
+        moved_on(key_arrived, false);
+    }
+}
+
 void StreamClock::spend(TimerClocks clocks) {
     board_advance_to(board.now + clocks);
     moved_on(nullptr, true);

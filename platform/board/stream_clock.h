@@ -79,6 +79,7 @@ class StreamClock final : public MachineClock {
     static constexpr std::size_t word_chunk_frames = word_lead_frames / 2;
 
     void halt(KeyCheck key_arrived) override;
+    void halt_while(const std::atomic<std::int16_t>& flag, KeyCheck key_arrived) override;
     void spend(TimerClocks clocks) override;
     void before_sound() override;
     void before_keys() override;

@@ -14,6 +14,19 @@ void VirtualClock::halt(KeyCheck) {
     if (board.now >= output_due_) output_frames_until(board.now);
 }
 
+void VirtualClock::halt_while(const std::atomic<std::int16_t>& flag, KeyCheck key_arrived) {
+    while (flag.load() != 0) {
+        if (!board_timer_interrupts()) {
+            halt(key_arrived);
+            continue;
+        }
+        // Between the edges nothing happens but the millisecond moving on: the run goes from
+        // edge to edge up to the next batch of frames.
+        board_run_timer_while(output_due_, flag);
+        if (board.now >= output_due_) output_frames_until(board.now);
+    }
+}
+
 void VirtualClock::spend(TimerClocks clocks) {
     board_advance_to(board.now + clocks);
     output_frames_until(board.now);

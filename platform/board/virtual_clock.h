@@ -14,6 +14,7 @@ class VirtualClock final : public MachineClock {
     explicit VirtualClock(FrameSink* sink) : sink_(sink) { watches_sound_ = false; }
 
     void halt(KeyCheck key_arrived) override;
+    void halt_while(const std::atomic<std::int16_t>& flag, KeyCheck key_arrived) override;
     void spend(TimerClocks clocks) override;
     // The program waits for the host (a key, input on a pipe): the sound made so far goes
     // out, so that a reader of a pipe hears it now.

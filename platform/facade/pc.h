@@ -4,6 +4,7 @@
 // provides it is this folder's business alone.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <ctime>
 
@@ -17,6 +18,10 @@ void enable_interrupts();
 // hlt: waits for the next interrupt, key or millisecond tick of the machine clock, then
 // returns. Loops that poll a flag or the clock call it between polls.
 void halt();
+// while (flag != 0) hlt; the program's wait for its own interrupt handler to finish. The
+// machine takes the same interrupts at the same times as that loop would, and may take them
+// in runs.
+void halt_while(const std::atomic<std::int16_t>& flag);
 
 // pushf / popf. On an 80286 or later bits 12-15 read back as loaded; on an 8088 they always
 // read as ones.

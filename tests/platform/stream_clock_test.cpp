@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -125,34 +126,42 @@ class FakeKeys final : public KeySource {
 };
 
 // A program: two words from the timer interrupt at two rates, a pause between them in
-// halts, and a counted loop of speaker writes.
+// halts, and a counted loop of speaker writes. A word's wait is a loop of halts, or the
+// machine's run of them (`runs`).
 std::uint16_t ticks_left = 0;
+std::atomic<std::int16_t> word_busy{0};
 std::uint8_t level = 0;
 void word_tick() {
     if (ticks_left > 0) {
         --ticks_left;
         level = static_cast<std::uint8_t>(level ^ 0x02);
         port_out(port_speaker, static_cast<std::uint8_t>(0x48 | level));
+        if (ticks_left == 0) word_busy = 0;
     }
     port_out(port_pic_command, pic_end_of_interrupt);
 }
-void play_word(std::uint16_t divisor, std::uint16_t samples) {
+void play_word(std::uint16_t divisor, std::uint16_t samples, bool runs) {
     ticks_left = samples;
+    word_busy = 1;
     dos_set_vector(pic_first_vector, &word_tick);
     port_out(port_pit_control, 0x34);
     port_out(port_pit_channel0, static_cast<std::uint8_t>(divisor & 0xFF));
     port_out(port_pit_channel0, static_cast<std::uint8_t>(divisor >> 8));
-    while (ticks_left > 0) halt();
+    if (runs) {
+        halt_while(word_busy);
+    } else {
+        while (ticks_left > 0) halt();
+    }
     port_out(port_pit_control, 0x34);
     port_out(port_pit_channel0, 0);
     port_out(port_pit_channel0, 0);
     dos_set_vector(pic_first_vector, &bios_timer_tick);
 }
-void play_sentence() {
-    play_word(149, 4000);
+void play_sentence(bool runs = false) {
+    play_word(149, 4000, runs);
     const TimerClocks pause_end = machine_now() + clocks_from_ms(100);
     while (machine_now() < pause_end) halt();
-    play_word(220, 3000);
+    play_word(220, 3000, runs);
     for (int i = 0; i < 2000; ++i) {
         port_out(port_speaker, static_cast<std::uint8_t>(0x48 | (i & 1) << 1));
         machine_clock().spend(70);
@@ -199,17 +208,24 @@ class StreamClockTest : public ::testing::Test {
     std::unique_ptr<StreamClock> clock_;
 };
 
+// The WAV render of halts in a loop is the reference; the machine's runs of halts render the
+// same frames, and the device hears them one for one.
 TEST_F(StreamClockTest, TheDeviceHearsTheVirtualClocksFramesOneForOne) {
     std::vector<float> rendered;
+    std::vector<float> rendered_in_runs;
     machine_power_off_for_test();
     machine_power_on_for_test(CpuClass::host, &rendered);
     play_sentence();
     machine_power_off_for_test();
     ASSERT_GT(rendered.size(), 48'000u);
+    machine_power_on_for_test(CpuClass::host, &rendered_in_runs);
+    play_sentence(true);
+    machine_power_off_for_test();
+    EXPECT_EQ(rendered_in_runs, rendered) << "a run of halts renders what the halts do";
 
     machine_power_on_for_test();
     StreamClock& clock = start();
-    play_sentence();
+    play_sentence(true);
     clock.power_off();
     EXPECT_TRUE(device->draining);
     EXPECT_EQ(device->played, device->written()) << "power-off waits until all is played";
