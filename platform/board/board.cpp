@@ -81,9 +81,13 @@ void board_deliver_interrupts() {
     }
 }
 
+bool board_timer_interrupts() {
+    return board.interrupts_enabled && !board.pic.masked(0);
+}
+
 TimerClocks board_halt_end(TimerClocks& next_ms_edge) {
     if (board.now >= next_ms_edge) next_ms_edge = clocks_from_ms(ms_from_clocks(board.now) + 1);
-    if (board.interrupts_enabled && !board.pic.masked(0) && board.pit.next_edge() < next_ms_edge)
+    if (board_timer_interrupts() && board.pit.next_edge() < next_ms_edge)
         return board.pit.next_edge();
     return next_ms_edge;
 }
@@ -106,10 +110,6 @@ inline void take_timer_edge() {
 void board_advance_to(TimerClocks until) {
     while (board.pit.next_edge() <= until) take_timer_edge();
     if (until > board.now) board.now = until;
-}
-
-bool board_timer_interrupts() {
-    return board.interrupts_enabled && !board.pic.masked(0);
 }
 
 void board_run_timer_while(TimerClocks until, const std::atomic<std::int16_t>& flag) {

@@ -22,9 +22,8 @@ std::int64_t ns_of_frames(std::size_t frames) {
 StreamClock::StreamClock(HostClock& host, std::unique_ptr<StreamDevice> device,
                          std::size_t chunk_frames, Notice notice, InputFd input_fd)
     : host_(host), device_(std::move(device)), chunk_frames_(chunk_frames),
-      notice_(std::move(notice)), input_fd_(input_fd),
-      mode_(device_ ? Mode::streaming : Mode::without_device) {
-    set_mode(mode_);
+      notice_(std::move(notice)), input_fd_(input_fd) {
+    set_mode(device_ ? Mode::streaming : Mode::without_device);
     // At most a chunk waits for the device, and a batch more is taken before it is handed
     // on: the frames stay in one block of memory from the first word on.
     pending_.reserve(std::max(chunk_frames_, word_chunk_frames) + 2 * batch_frames);

@@ -135,7 +135,7 @@ class StreamClock final : public MachineClock {
     std::size_t chunk_frames_;
     Notice notice_;
     InputFd input_fd_;
-    Mode mode_;
+    Mode mode_ = Mode::without_device; // set by set_mode
 
     std::vector<float> pending_; // frames pending_start_ on are not yet with the device
     std::size_t pending_start_ = 0;
