@@ -189,19 +189,17 @@ bool StreamClock::wait_for_device(std::int64_t now_ns, int input_fd) {
         give_up_device();
         return false;
     }
-    // Given that much beyond the room it had, the device has no room again before it has
-    // played it: the program sleeps through that without hearing the server's every request,
-    // then waits for the one that gives room (a server asks while its buffer still holds
-    // sound).
+    // Every wait is the device's own: its library moves what was written on to the server
+    // while the program waits (a ring shared with the server takes a write in parts, each
+    // when the server has read the last), and hears what the server says. Given that much
+    // beyond the room it had, the device has no room again before it has played it, so the
+    // wait lasts that long unless the library wakes for its transfer or the server fails.
+    std::int64_t wait_ns = still_ns;
     if (room_ == 0 && over_ > 0) {
         const std::int64_t quiet_ns = room_seen_ns_ + ns_of_frames(over_) - now_ns;
-        if (quiet_ns > 0) {
-            const std::int64_t sleep_ns = std::min(quiet_ns, still_ns);
-            return host_.sleep(input_fd, std::chrono::microseconds(sleep_ns / 1000 + 1));
-        }
+        if (quiet_ns > 0) wait_ns = std::min(quiet_ns, still_ns);
     }
-    // The server's word (more room, a failure) ends the wait sooner.
-    return device_->wait(input_fd, std::chrono::microseconds(still_ns / 1000 + 1));
+    return device_->wait(input_fd, std::chrono::microseconds(wait_ns / 1000 + 1));
 }
 
 template <typename Done>

@@ -85,9 +85,16 @@ class FakeStreamDevice final : public StreamDevice {
     bool wait(int input_fd, std::chrono::microseconds timeout) override {
         ++s_.waits;
         if (input_fd >= 0 && input_fd == host_.typed_fd) return true;
-        // A request comes every 10 ms while it plays.
+        // A request comes every 10 ms while it plays and has room, none while it holds more
+        // than its buffer.
         const std::int64_t timeout_ns = timeout.count() * 1000;
-        const std::int64_t request_ns = std::max(host_.now + 10 * ms, s_.starts_ns);
+        s_.play(host_.now);
+        const std::uint64_t held = s_.written() - s_.played;
+        const std::int64_t over_ns =
+            held > s_.capacity
+                ? static_cast<std::int64_t>((held - s_.capacity) * 1'000'000'000 / device_rate_hz)
+                : 0;
+        const std::int64_t request_ns = std::max(host_.now + over_ns + 10 * ms, s_.starts_ns);
         host_.now =
             s_.taking ? std::min(host_.now + timeout_ns, request_ns) : host_.now + timeout_ns;
         s_.play(host_.now);
@@ -295,7 +302,7 @@ TEST_F(StreamClockTest, WhileAWordPlaysTheProgramWakesOnlyToHandOnMore) {
         const int waits_before = stream.waits + host.sleeps;
         while (host.now < playing_from + 4'000 * ms) halt();
         ASSERT_GT(ticks_left, 0) << "still in the word";
-        // Each lead of 800 ms is a sleep and a few waits of 10 ms for the device's room.
+        // Each lead of 800 ms is one wait through it and a few of 10 ms for the device's room.
         EXPECT_LE(stream.waits + host.sleeps - waits_before, 40);
         EXPECT_GE(stream.least_held, stream.capacity / 2);
         EXPECT_GE(stream.played, 4 * device_rate_hz - chunk_frames);
