@@ -9,10 +9,6 @@ namespace {
 // Frames taken from the steps at a time: few enough to stay in the cache, enough that the
 // cost of a call does not count.
 constexpr std::size_t batch_frames = 1024;
-// After the last change of the speaker, how much more the device is given before it closes,
-// so that the sound's decay is in.
-constexpr TimerClocks drain_tail_clocks = timer_input_hz / 8; // 125 ms
-
 std::int64_t ns_of_frames(std::size_t frames) {
     return static_cast<std::int64_t>(frames) * 1'000'000'000LL / device_rate_hz;
 }
@@ -189,16 +185,22 @@ bool StreamClock::wait_for_device(std::int64_t now_ns, int input_fd) {
         give_up_device();
         return false;
     }
-    // Every wait is the device's own: its library moves what was written on to the server
-    // while the program waits (a ring shared with the server takes a write in parts, each
-    // when the server has read the last), and hears what the server says. Given that much
-    // beyond the room it had, the device has no room again before it has played it, so the
-    // wait lasts that long unless the library wakes for its transfer or the server fails.
+    // Given that much beyond the room it had, the device has no room again before it has
+    // played it: the program sleeps through that without hearing the server's every word,
+    // then waits for the one that gives room (a server asks while its buffer still holds
+    // sound). While the device still has frames of its own to send (a ring shared with the
+    // server takes a large write in parts, each once the server has read the last), its
+    // waits run until it has sent them.
     std::int64_t wait_ns = still_ns;
     if (room_ == 0 && over_ > 0) {
         const std::int64_t quiet_ns = room_seen_ns_ + ns_of_frames(over_) - now_ns;
-        if (quiet_ns > 0) wait_ns = std::min(quiet_ns, still_ns);
+        if (quiet_ns > 0) {
+            wait_ns = std::min(quiet_ns, still_ns);
+            if (!device_->sending())
+                return host_.sleep(input_fd, std::chrono::microseconds(wait_ns / 1000 + 1));
+        }
     }
+    // The server's word (more room, a failure) ends the wait sooner.
     return device_->wait(input_fd, std::chrono::microseconds(wait_ns / 1000 + 1));
 }
 
@@ -302,14 +304,40 @@ void StreamClock::power_off() {
         return;
     }
     if (board.sound_made) {
-        const TimerClocks target = board.last_sound + drain_tail_clocks;
-        if (target > board.now) board_advance_to(target);
+        // Up to the machine's last instant, as the WAV file has it: what the steps' latency
+        // still holds too.
         collect(true);
+        BandLimitedSteps& steps = board.steps;
+        const std::uint64_t end_frame =
+            steps.frame_of(board.now) + BandLimitedSteps::latency_frames;
+        if (end_frame > steps.frames_read()) {
+            const std::size_t old_size = pending_.size();
+            pending_.resize(old_size + static_cast<std::size_t>(end_frame - steps.frames_read()));
+            steps.read(pending_.data() + old_size, pending_.size() - old_size);
+        }
         feed(nullptr, true, 0);
         if (mode_ != Mode::streaming) return;
-        // Until it has played the last frame; one that stops taking is left at once.
         device_->drain();
+        sleep_through_held();
+        // Until it has played the last frame; one that stops taking is left at once.
         wait_until([this](std::size_t) { return device_->drained(); });
     }
     device_.reset();
+}
+
+void StreamClock::sleep_through_held() {
+    if (!playing_) return;
+    // At room_seen_ns_ the device held its buffer and what it was given beyond its room; it
+    // plays that out before it can say it has drained, so the program sleeps until then.
+    const std::size_t held =
+        device_->buffer_frames() + over_ - std::min(room_, device_->buffer_frames() + over_);
+    for (;;) {
+        const std::int64_t left_ns = room_seen_ns_ + ns_of_frames(held) - host_.now_ns();
+        if (left_ns <= 0 || device_->lost()) return;
+        if (device_->sending()) {
+            device_->wait(-1, std::chrono::microseconds(left_ns / 1000 + 1));
+        } else {
+            host_.sleep(-1, std::chrono::microseconds(left_ns / 1000 + 1));
+        }
+    }
 }

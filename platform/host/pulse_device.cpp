@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "audio_device.h"
 #include "band_limited_steps.h"
 #include "pcm16.h"
 
@@ -32,6 +31,7 @@ struct Pulse {
     decltype(&pa_context_unref) context_unref = nullptr;
     decltype(&pa_context_get_state) context_get_state = nullptr;
     decltype(&pa_context_errno) context_errno = nullptr;
+    decltype(&pa_context_is_pending) context_is_pending = nullptr;
     decltype(&pa_strerror) strerror = nullptr;
     decltype(&pa_stream_new) stream_new = nullptr;
     decltype(&pa_stream_connect_playback) stream_connect_playback = nullptr;
@@ -77,6 +77,7 @@ bool load_pulse(std::string& error) {
     find(pa.context_unref, "pa_context_unref");
     find(pa.context_get_state, "pa_context_get_state");
     find(pa.context_errno, "pa_context_errno");
+    find(pa.context_is_pending, "pa_context_is_pending");
     find(pa.strerror, "pa_strerror");
     find(pa.stream_new, "pa_stream_new");
     find(pa.stream_connect_playback, "pa_stream_connect_playback");
@@ -144,6 +145,10 @@ class PulseDevice final : public StreamDevice {
         just_waited_ = true;
         return input_ready_;
     }
+    // What the library has not yet passed on to the server: with POSIX shared memory, a
+    // write larger than the ring it shares with the server waits in part for the server to
+    // read the ring, and only the main loop moves it on.
+    bool sending() override { return !lost() && pa.context_is_pending(context_) != 0; }
     bool lost() override {
         const pa_context_state_t context = pa.context_get_state(context_);
         if (context == PA_CONTEXT_FAILED || context == PA_CONTEXT_TERMINATED) return true;
@@ -173,6 +178,7 @@ class PulseDevice final : public StreamDevice {
     // that rendered ahead at its largest latency before the stream came), or ask in bursts
     // that far apart.
     std::int64_t latency_ns() const override { return sound_server_latency_ns; }
+    std::size_t buffer_frames() const override { return buffer_frames_; }
 
   private:
     static void done(pa_operation* operation) {
