@@ -9,6 +9,9 @@ set -eu
 
 build_packages="cmake g++ make pkg-config libsdl2-dev libpulse-dev libncurses-dev libsoxr-dev libsndfile1-dev"
 test_packages="clang-format libgtest-dev tmux sox libsox-fmt-base faketime libfaketime pulseaudio pulseaudio-utils time"
+# The sound servers the tests play through, each a private one: PipeWire with its pulse server,
+# session manager and their session bus; ALSA's pulse plugin for SDL's way.
+sound_test_packages="pipewire pipewire-pulse wireplumber dbus-daemon libasound2-plugins"
 # The page: Debian's emscripten (which brings its node), and the VGA console fonts its glyphs
 # are drawn from. Its tests drive Debian's chromium; no browser is downloaded.
 web_packages="emscripten console-setup-linux gzip python3"
@@ -18,7 +21,7 @@ command -v npm >/dev/null 2>&1 || web_packages="$web_packages npm"
 
 case "${1:-build}" in
 build) wanted=$build_packages ;;
-test) wanted="$build_packages $test_packages $web_packages $web_test_packages" ;;
+test) wanted="$build_packages $test_packages $sound_test_packages $web_packages $web_test_packages" ;;
 web) wanted=$web_packages ;;
 web-test) wanted="$web_packages $web_test_packages" ;;
 *) echo "usage: $0 [build|test|web|web-test]" >&2; exit 2 ;;
