@@ -12,6 +12,9 @@ constexpr std::size_t batch_frames = 1024;
 std::int64_t ns_of_frames(std::size_t frames) {
     return static_cast<std::int64_t>(frames) * 1'000'000'000LL / device_rate_hz;
 }
+std::size_t frames_of_ns(std::int64_t ns) {
+    return static_cast<std::size_t>(ns * device_rate_hz / 1'000'000'000LL);
+}
 
 } // namespace
 
@@ -193,7 +196,20 @@ bool StreamClock::wait_for_device(std::int64_t now_ns, int input_fd) {
     // waits run until it has sent them.
     std::int64_t wait_ns = still_ns;
     if (room_ == 0 && over_ > 0) {
-        const std::int64_t quiet_ns = room_seen_ns_ + ns_of_frames(over_) - now_ns;
+        std::int64_t quiet_ns = room_seen_ns_ + ns_of_frames(over_) - now_ns;
+        // Long after it would have had room, the device still sits on what it was given (a
+        // server that had played ahead before the stream came): it tells how long it still
+        // plays, and the program sleeps through that as well.
+        const std::int64_t buffer_ns = ns_of_frames(device_->buffer_frames());
+        if (quiet_ns < -buffer_ns) {
+            const std::int64_t play_out_ns = device_->play_out_ns();
+            if (play_out_ns > buffer_ns) {
+                now_ns = host_.now_ns();
+                room_seen_ns_ = now_ns;
+                over_ = frames_of_ns(play_out_ns - buffer_ns);
+                quiet_ns = play_out_ns - buffer_ns;
+            }
+        }
         if (quiet_ns > 0) {
             wait_ns = std::min(quiet_ns, still_ns);
             if (!device_->sending())
@@ -318,26 +334,27 @@ void StreamClock::power_off() {
         feed(nullptr, true, 0);
         if (mode_ != Mode::streaming) return;
         device_->drain();
-        sleep_through_held();
+        sleep_through_play_out();
         // Until it has played the last frame; one that stops taking is left at once.
         wait_until([this](std::size_t) { return device_->drained(); });
     }
     device_.reset();
 }
 
-void StreamClock::sleep_through_held() {
-    if (!playing_) return;
-    // At room_seen_ns_ the device held its buffer and what it was given beyond its room; it
-    // plays that out before it can say it has drained, so the program sleeps until then.
-    const std::size_t held =
-        device_->buffer_frames() + over_ - std::min(room_, device_->buffer_frames() + over_);
+void StreamClock::sleep_through_play_out() {
+    // The device says when it will have played the last frame; the program sleeps until
+    // then, its library's loop running only while it still has frames to send.
+    const std::int64_t play_out_ns = device_->play_out_ns();
+    if (play_out_ns <= 0) return;
+    const std::int64_t end_ns = host_.now_ns() + play_out_ns;
     for (;;) {
-        const std::int64_t left_ns = room_seen_ns_ + ns_of_frames(held) - host_.now_ns();
+        const std::int64_t left_ns = end_ns - host_.now_ns();
         if (left_ns <= 0 || device_->lost()) return;
+        const auto left = std::chrono::microseconds(left_ns / 1000 + 1);
         if (device_->sending()) {
-            device_->wait(-1, std::chrono::microseconds(left_ns / 1000 + 1));
+            device_->wait(-1, left);
         } else {
-            host_.sleep(-1, std::chrono::microseconds(left_ns / 1000 + 1));
+            host_.sleep(-1, left);
         }
     }
 }

@@ -58,6 +58,9 @@ class StreamDevice {
     // Drops what it holds and stops asking for frames (rest), or asks again (resume).
     virtual void rest() = 0;
     virtual void resume() = 0;
+    // How long until the last frame it was given is heard, as it tells now; -1 when it
+    // cannot tell.
+    virtual std::int64_t play_out_ns() = 0;
     // Plays out what it was given; drained() once it has.
     virtual void drain() = 0;
     virtual bool drained() = 0;
@@ -130,8 +133,8 @@ class StreamClock final : public MachineClock {
     // Moves the machine on to the host's present, dropping its frames.
     void catch_up();
     void give_up_device();
-    // After the last frames were given: sleeps until the device can have played them.
-    void sleep_through_held();
+    // After the last frames were given: sleeps until the device says it has played them.
+    void sleep_through_play_out();
     void set_mode(Mode mode);
     std::int64_t hold_ns() const;
     // The device has `room` now: more than before is progress.

@@ -44,6 +44,8 @@ struct Pulse {
     decltype(&pa_stream_cork) stream_cork = nullptr;
     decltype(&pa_stream_flush) stream_flush = nullptr;
     decltype(&pa_stream_drain) stream_drain = nullptr;
+    decltype(&pa_stream_update_timing_info) stream_update_timing_info = nullptr;
+    decltype(&pa_stream_get_latency) stream_get_latency = nullptr;
     decltype(&pa_operation_unref) operation_unref = nullptr;
 };
 Pulse pa;
@@ -90,6 +92,8 @@ bool load_pulse(std::string& error) {
     find(pa.stream_cork, "pa_stream_cork");
     find(pa.stream_flush, "pa_stream_flush");
     find(pa.stream_drain, "pa_stream_drain");
+    find(pa.stream_update_timing_info, "pa_stream_update_timing_info");
+    find(pa.stream_get_latency, "pa_stream_get_latency");
     find(pa.operation_unref, "pa_operation_unref");
     if (found) return true;
     pa.operation_unref = nullptr;
@@ -100,6 +104,9 @@ bool load_pulse(std::string& error) {
 // How long the server is waited for when connecting; one that says nothing that long is
 // taken for frozen (a server stopped with SIGSTOP accepts the connection, then is silent).
 constexpr auto connect_limit = std::chrono::seconds(2);
+// How long the server's word on its timing is waited for; a server slower than that is
+// listened to as it asks.
+constexpr auto timing_limit = std::chrono::milliseconds(100);
 
 class PulseDevice final : public StreamDevice {
   public:
@@ -165,6 +172,24 @@ class PulseDevice final : public StreamDevice {
         done(pa.stream_cork(stream_, 0, nullptr, nullptr));
         iterate(std::chrono::microseconds(0));
     }
+    std::int64_t play_out_ns() override {
+        // One question to the server, answered within a round trip.
+        timed_ = false;
+        pa_operation* operation =
+            pa.stream_update_timing_info(stream_, &PulseDevice::on_timed, this);
+        if (operation == nullptr) return -1;
+        done(operation);
+        const auto limit = std::chrono::steady_clock::now() + timing_limit;
+        while (!timed_ && !lost()) {
+            const auto left = limit - std::chrono::steady_clock::now();
+            if (left <= left.zero()) return -1;
+            iterate(std::chrono::duration_cast<std::chrono::microseconds>(left));
+        }
+        pa_usec_t latency_us = 0;
+        int negative = 0;
+        if (!timed_ || pa.stream_get_latency(stream_, &latency_us, &negative) < 0) return -1;
+        return negative != 0 ? 0 : static_cast<std::int64_t>(latency_us) * 1000;
+    }
     void drain() override {
         drained_ = false;
         done(pa.stream_drain(stream_, &PulseDevice::on_drained, this));
@@ -187,6 +212,9 @@ class PulseDevice final : public StreamDevice {
     static void on_drained(pa_stream*, int, void* self) {
         static_cast<PulseDevice*>(self)->drained_ = true;
     }
+    static void on_timed(pa_stream*, int success, void* self) {
+        static_cast<PulseDevice*>(self)->timed_ = success != 0;
+    }
     // The main loop's poll, with the terminal's input beside the server's descriptors.
     static int poll_with_input(pollfd* fds, unsigned long count, int timeout_ms, void* self) {
         return static_cast<PulseDevice*>(self)->poll_fds(fds, count, timeout_ms);
@@ -208,6 +236,7 @@ class PulseDevice final : public StreamDevice {
     int input_fd_ = -1;
     bool input_ready_ = false;
     bool drained_ = false;
+    bool timed_ = false;
     bool just_waited_ = false;
 };
 

@@ -145,6 +145,7 @@ class SdlStreamDevice final : public StreamDevice {
         sdl.ClearQueuedAudio(id_);
     }
     void resume() override { sdl.PauseAudioDevice(id_, 0); }
+    std::int64_t play_out_ns() override { return ns_of_frames(queued_frames() + device_frames_); }
     void drain() override { queue_empty_ns_ = -1; }
     bool drained() override {
         // The queue is empty once SDL's thread has taken its last buffer: the card has it

@@ -69,6 +69,7 @@ struct FakeStream {
     std::int64_t played_ns = 0;
     std::int64_t starts_ns = 0;
     int waits = 0;
+    int timings = 0; // questions on how long it plays
     bool taking = true;
     bool is_lost = false;
     bool resting = false;
@@ -125,6 +126,13 @@ class FakeStreamDevice final : public StreamDevice {
         ++s_.resumes;
         s_.resting = false;
         s_.played_ns = host_.now;
+    }
+    std::int64_t play_out_ns() override {
+        ++s_.timings;
+        s_.play(host_.now);
+        const std::int64_t held_ns =
+            static_cast<std::int64_t>((s_.written() - s_.played) * 1'000'000'000 / device_rate_hz);
+        return std::max<std::int64_t>(s_.starts_ns - host_.now, 0) + held_ns;
     }
     void drain() override { s_.draining = true; }
     bool drained() override {
