@@ -334,27 +334,38 @@ void StreamClock::power_off() {
         feed(nullptr, true, 0);
         if (mode_ != Mode::streaming) return;
         device_->drain();
-        sleep_through_play_out();
-        // Until it has played the last frame; one that stops taking is left at once.
-        wait_until([this](std::size_t) { return device_->drained(); });
+        play_out();
     }
     device_.reset();
 }
 
-void StreamClock::sleep_through_play_out() {
-    // The device says when it will have played the last frame; the program sleeps until
-    // then, its library's loop running only while it still has frames to send.
-    const std::int64_t play_out_ns = device_->play_out_ns();
-    if (play_out_ns <= 0) return;
-    const std::int64_t end_ns = host_.now_ns() + play_out_ns;
+void StreamClock::play_out() {
+    // The device says when it will have played the last frame, and the program sleeps until
+    // then, its library's loop running only while it still has frames to send; done once it
+    // says all is played (a server may tell its drain is done long after). One that cannot
+    // tell is waited for until its drain is done; one that stops taking is left at once.
     for (;;) {
-        const std::int64_t left_ns = end_ns - host_.now_ns();
-        if (left_ns <= 0 || device_->lost()) return;
-        const auto left = std::chrono::microseconds(left_ns / 1000 + 1);
-        if (device_->sending()) {
-            device_->wait(-1, left);
-        } else {
-            host_.sleep(-1, left);
+        const std::int64_t play_out_ns = device_->play_out_ns();
+        if (play_out_ns == 0) return;
+        if (play_out_ns < 0) break;
+        // A device that takes nothing for longer than it can hold has stalled.
+        const std::int64_t now_ns = host_.now_ns();
+        const std::size_t room = device_->writable();
+        note_room(room, now_ns);
+        room_ = room;
+        if (now_ns > progress_ns_ + hold_ns() || device_->lost()) {
+            give_up_device();
+            return;
+        }
+        const std::int64_t end_ns = now_ns + play_out_ns;
+        for (std::int64_t left_ns = play_out_ns; left_ns > 0; left_ns = end_ns - host_.now_ns()) {
+            const auto left = std::chrono::microseconds(left_ns / 1000 + 1);
+            if (device_->sending()) {
+                device_->wait(-1, left);
+            } else {
+                host_.sleep(-1, left);
+            }
         }
     }
+    wait_until([this](std::size_t) { return device_->drained(); });
 }

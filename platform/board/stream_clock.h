@@ -133,8 +133,9 @@ class StreamClock final : public MachineClock {
     // Moves the machine on to the host's present, dropping its frames.
     void catch_up();
     void give_up_device();
-    // After the last frames were given: sleeps until the device says it has played them.
-    void sleep_through_play_out();
+    // After the last frames were given and the device drains: returns once it has played
+    // them.
+    void play_out();
     void set_mode(Mode mode);
     std::int64_t hold_ns() const;
     // The device has `room` now: more than before is progress.

@@ -122,7 +122,6 @@ class SdlStreamDevice final : public StreamDevice {
     }
     void write(const float* frames, std::size_t count) override {
         sdl.QueueAudio(id_, frames, static_cast<Uint32>(count * sizeof(float)));
-        queue_empty_ns_ = -1;
     }
     bool sending() override { return false; }
     bool wait(int input_fd, std::chrono::microseconds timeout) override {
@@ -145,19 +144,23 @@ class SdlStreamDevice final : public StreamDevice {
         sdl.ClearQueuedAudio(id_);
     }
     void resume() override { sdl.PauseAudioDevice(id_, 0); }
-    std::int64_t play_out_ns() override { return ns_of_frames(queued_frames() + device_frames_); }
-    void drain() override { queue_empty_ns_ = -1; }
-    bool drained() override {
+    std::int64_t play_out_ns() override {
         // The queue is empty once SDL's thread has taken its last buffer: the card has it
         // then, and plays it (and what its own driver holds, as much again) within two
         // device buffers.
-        if (queued_frames() > 0) return false;
+        const std::int64_t card_ns = 2 * ns_of_frames(device_frames_);
+        if (const std::size_t queued = queued_frames(); queued > 0) {
+            queue_empty_ns_ = -1;
+            return ns_of_frames(queued) + card_ns;
+        }
         const std::int64_t now_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
                                         std::chrono::steady_clock::now().time_since_epoch())
                                         .count();
         if (queue_empty_ns_ < 0) queue_empty_ns_ = now_ns;
-        return now_ns >= queue_empty_ns_ + 2 * ns_of_frames(device_frames_);
+        return std::max<std::int64_t>(queue_empty_ns_ + card_ns - now_ns, 0);
     }
+    void drain() override {}
+    bool drained() override { return play_out_ns() == 0; }
     std::int64_t latency_ns() const override { return sound_server_latency_ns; }
     std::size_t buffer_frames() const override { return buffer_frames_ + device_frames_; }
 
