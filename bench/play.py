@@ -3,7 +3,8 @@
 
 Each round plays the sentence with murml and the same sound (murml's own WAV render of it)
 with paplay, interleaved, with nothing else on the server: CPU (user + system, the kernel's
-account of the child) and context switches (voluntary + involuntary, all threads). In three
+account of the child), context switches (voluntary + involuntary, all threads) and the time
+from exec to exit. In three
 more runs each: whether every sample arrived (the sink's monitor recorded at a short latency:
 the recorded sound's active span and energy against the WAV's; a recorder at a long latency
 misses the start of every sound when the sink rewinds), and peak memory (GNU time's account:
@@ -82,15 +83,16 @@ class Monitor:
 
 
 def run(command, env):
-    """CPU ms, context switches, peak kB, exec time in ns."""
+    """CPU ms, context switches, seconds from exec to exit, exec time in ns."""
     start = time.time_ns()
     child = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL,
                              stderr=subprocess.DEVNULL)
     _, status, usage = os.wait4(child.pid, 0)
+    ended = time.time_ns()
     if status != 0:
         sys.exit("%s ended with status %d" % (command[0], status))
     cpu_ms = (usage.ru_utime + usage.ru_stime) * 1000
-    return cpu_ms, usage.ru_nvcsw + usage.ru_nivcsw, usage.ru_maxrss, start
+    return cpu_ms, usage.ru_nvcsw + usage.ru_nivcsw, (ended - start) / 1e9, start
 
 
 def onset(monitor, start_ns):
@@ -147,13 +149,14 @@ def main():
     players = {"murml": lambda: [murml] + sentence, "paplay": lambda: ["paplay", "sentence.wav"]}
     firsts = {"murml": lambda: [murml, "it"], "paplay": lambda: ["paplay", "it.wav"]}
 
-    figures = {name: {"cpu": [], "switches": [], "peak": [], "active": [], "energy": []}
-               for name in players}
+    figures = {name: {"cpu": [], "switches": [], "wall": [], "peak": [], "active": [],
+                      "energy": []} for name in players}
     for _ in range(rounds):
         for name, command in players.items():
-            cpu, switches, _, _ = run(command(), device)
+            cpu, switches, wall, _ = run(command(), device)
             figures[name]["cpu"].append(cpu)
             figures[name]["switches"].append(switches)
+            figures[name]["wall"].append(wall)
             time.sleep(QUIET)
     for _ in range(3):
         for name, command in players.items():
@@ -186,6 +189,9 @@ def main():
 
     row("client CPU, ms per s of speech", "cpu", 1 / seconds)
     row("context switches per s of speech", "switches", 1 / seconds, "%12.1f")
+    m = median(figures["murml"]["wall"])
+    p = median(figures["paplay"]["wall"])
+    print("%-40s %12.3f %12.3f %+8.3f" % ("exec to exit, s (murml - paplay)", m, p, m - p))
     row("peak memory, MB (3 runs)", "peak", 1 / 1024, "%12.2f")
     row("sound heard, active s (3 runs)", "active", fmt="%12.3f")
     row("sound heard, energy (3 runs)", "energy", fmt="%12.1f")

@@ -1,9 +1,12 @@
 #!/bin/bash
 # Playing through a sound server, side by side with paplay in one run: client CPU and context
-# switches per second of speech, peak memory, whether every sample reaches the sink, and the
-# time from exec to the first sample at the sink (bench/play.py does the measuring). The
-# server is a private PulseAudio with a null sink, set up as a user's is out of the box.
-# Usage: bench/play.sh [BUILD_DIR] [ROUNDS] [FIRST_RUNS]   (defaults: build, 7, 25)
+# switches per second of speech, the time from exec to exit, peak memory, whether every sample
+# reaches the sink, and the time from exec to the first sample at the sink (bench/play.py does
+# the measuring), for each way of reaching a server (tests/e2e/lib/pulse.sh starts each, a
+# private one): by default a PulseAudio with a null sink as a user's is out of the box.
+# Usage: bench/play.sh [BUILD_DIR] [ROUNDS] [FIRST_RUNS] [SERVER...]
+#   (defaults: build, 7, 25, pulse-default; the others: pulse-memfd pulse-shm pulse-noshm
+#   pulse-tcp pipewire)
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 [ -n "${1:-}" ] || { [ -x "$root/build/bin/murml" ] || sh "$root/scripts/build.sh"; }
@@ -16,9 +19,16 @@ for tool in python3 paplay parec pulseaudio; do
     command -v "$tool" >/dev/null || { echo "bench needs $tool" >&2; exit 1; }
 done
 . "$root/tests/e2e/lib/pulse.sh"
+shift 3 2>/dev/null || shift $#
+[ $# -gt 0 ] || set -- pulse-default
 work=$(mktemp -d)
 trap 'set +e; pulse_stop; rm -rf "$work"' EXIT
-pulse_start_default "$work/pulse" >/dev/null
-# 21 words, 8.3 s; no "time", whose length changes with the time of day.
-python3 "$root/bench/play.py" "$build/bin/murml" "$work" "$rounds" "$first_runs" \
-    hello there who is it yes no 1 2 3 4 5 6 7 8 9 10 what was that say
+for server in "$@"; do
+    echo "== $server"
+    server_start "$work/$server" "$server" >/dev/null
+    # 21 words, 8.3 s; no "time", whose length changes with the time of day.
+    PULSE_SERVER=$(server_address) python3 "$root/bench/play.py" "$build/bin/murml" "$work" \
+        "$rounds" "$first_runs" \
+        hello there who is it yes no 1 2 3 4 5 6 7 8 9 10 what was that say
+    pulse_stop
+done

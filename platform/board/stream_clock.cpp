@@ -333,7 +333,6 @@ void StreamClock::power_off() {
         }
         feed(nullptr, true, 0);
         if (mode_ != Mode::streaming) return;
-        device_->drain();
         play_out();
     }
     device_.reset();
@@ -342,8 +341,8 @@ void StreamClock::power_off() {
 void StreamClock::play_out() {
     // The device says when it will have played the last frame, and the program sleeps until
     // then, its library's loop running only while it still has frames to send; done once it
-    // says all is played (a server may tell its drain is done long after). One that cannot
-    // tell is waited for until its drain is done; one that stops taking is left at once.
+    // says all is played (a server may tell that a drain is done long after). One that cannot
+    // tell is drained and waited for; one that stops taking is left at once.
     for (;;) {
         const std::int64_t play_out_ns = device_->play_out_ns();
         if (play_out_ns == 0) return;
@@ -367,5 +366,6 @@ void StreamClock::play_out() {
             }
         }
     }
+    device_->drain();
     wait_until([this](std::size_t) { return device_->drained(); });
 }

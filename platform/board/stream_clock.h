@@ -133,8 +133,7 @@ class StreamClock final : public MachineClock {
     // Moves the machine on to the host's present, dropping its frames.
     void catch_up();
     void give_up_device();
-    // After the last frames were given and the device drains: returns once it has played
-    // them.
+    // After the last frames were given: returns once the device has played them.
     void play_out();
     void set_mode(Mode mode);
     std::int64_t hold_ns() const;

@@ -152,9 +152,9 @@ class PulseDevice final : public StreamDevice {
         just_waited_ = true;
         return input_ready_;
     }
-    // What the library has not yet passed on to the server: with POSIX shared memory, a
-    // write larger than the ring it shares with the server waits in part for the server to
-    // read the ring, and only the main loop moves it on.
+    // What the library has not yet passed on to the server (or an answer it awaits): with
+    // POSIX shared memory, a write larger than the ring it shares with the server waits in
+    // part for the server to read the ring, and only the main loop moves it on.
     bool sending() override { return !lost() && pa.context_is_pending(context_) != 0; }
     bool lost() override {
         const pa_context_state_t context = pa.context_get_state(context_);

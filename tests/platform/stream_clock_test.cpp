@@ -258,7 +258,6 @@ TEST_F(StreamClockTest, TheDeviceHearsTheVirtualClocksFramesOneForOne) {
     StreamClock& clock = start();
     play_sentence(true);
     clock.power_off();
-    EXPECT_TRUE(device->draining);
     EXPECT_EQ(device->played, device->written()) << "power-off waits until all is played";
     EXPECT_TRUE(device->closed);
     EXPECT_TRUE(notices.empty());
