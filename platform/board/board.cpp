@@ -122,6 +122,14 @@ TimerClocks board_event_time() {
     return board.cpu_time > board.now ? board.cpu_time : board.now;
 }
 
+bool board_program_owns_timer() {
+    return board.vectors[pic_first_vector] != &bios_timer_tick;
+}
+
+bool board_quiet() {
+    return board.now - board.last_sound >= timer_input_hz && !board_program_owns_timer();
+}
+
 void bios_timer_tick() {
     std::uint8_t* ticks = far_pointer(bios_data_segment, bios_timer_ticks);
     std::uint32_t count = 0;

@@ -63,6 +63,14 @@ void board_advance_to(TimerClocks until);
 // unmasked).
 bool board_timer_interrupts();
 
+// Whether the program's own handler is on the timer's interrupt (a word plays from it), not
+// the BIOS's: nothing the program does can answer a key until it gives the timer back.
+bool board_program_owns_timer();
+
+// Whether all has been quiet for a second with the BIOS's handler on the timer: a device may
+// rest.
+bool board_quiet();
+
 // Takes the timer's edges one by one, as halts would, up to the first at or after `until`,
 // or until `flag` is 0 after one of them (its handler cleared it). Only while
 // board_timer_interrupts(); the caller holds a BoardLock.

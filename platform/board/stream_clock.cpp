@@ -6,9 +6,6 @@
 
 namespace {
 
-// Frames taken from the steps at a time: few enough to stay in the cache, enough that the
-// cost of a call does not count.
-constexpr std::size_t batch_frames = 1024;
 std::int64_t ns_of_frames(std::size_t frames) {
     return static_cast<std::int64_t>(frames) * 1'000'000'000LL / device_rate_hz;
 }
@@ -25,7 +22,7 @@ StreamClock::StreamClock(HostClock& host, std::unique_ptr<StreamDevice> device,
     set_mode(device_ ? Mode::streaming : Mode::without_device);
     // At most a chunk waits for the device, and a batch more is taken before it is handed
     // on: the frames stay in one block of memory from the first word on.
-    pending_.reserve(std::max(chunk_frames_, word_chunk_frames) + 2 * batch_frames);
+    pending_.reserve(std::max(chunk_frames_, word_chunk_frames) + 2 * FramePath::batch_frames);
     progress_ns_ = host_.now_ns();
     follow_host_clock(progress_ns_);
 }
@@ -82,7 +79,7 @@ void StreamClock::halt_while(const std::atomic<std::int16_t>& flag, KeyCheck key
         }
         // A halt that ends before the next batch of frames is due does nothing more: the run
         // goes from edge to edge up to it.
-        board_run_timer_while(output_due_, flag);
+        board_run_timer_while(frames_.due(), flag);
         moved_on(key_arrived, false);
     }
 }
@@ -99,33 +96,18 @@ void StreamClock::moved_on(KeyCheck key_arrived, bool counted_loop) {
         return;
     }
     // Most halts: no batch of frames is due, so nothing new for the device.
-    if (board.now < output_due_) return;
+    if (board.now < frames_.due()) return;
     collect(false);
-    feed(key_arrived, false, counted_loop || word_playing() ? word_lead_frames : 0);
-}
-
-bool StreamClock::word_playing() {
-    return board.vectors[pic_first_vector] != &bios_timer_tick;
+    // While a word plays from the timer's interrupt, nothing can answer a key.
+    feed(key_arrived, false, counted_loop || board_program_owns_timer() ? word_lead_frames : 0);
 }
 
 void StreamClock::collect(bool all) {
-    if (!all && board.now < output_due_) return;
-    BandLimitedSteps& steps = board.steps;
-    const std::size_t ready = steps.frames_ready(board.now);
-    const std::uint64_t due_frame = steps.frames_read() + ready + batch_frames;
-    output_due_ = steps.time_of_frame(due_frame);
-    if (ready == 0 || (!all && ready < batch_frames)) return;
     if (mode_ != Mode::streaming) {
-        // Nobody hears them: they are dropped, so that the device starts again from the
-        // machine's present.
-        for (std::size_t done = 0; done < ready;) {
-            const std::size_t count = std::min(ready - done, batch_frames);
-            scratch_.resize(count);
-            steps.read(scratch_.data(), count);
-            done += count;
-        }
+        frames_.drop(board.now, all);
         return;
     }
+    if (!all && board.now < frames_.due()) return;
     // What the device has is dropped from the front once it is at least what is left, so the
     // frames stay in the same few pages however long the program speaks.
     if (pending_start_ > 0 && pending_start_ >= pending()) {
@@ -133,18 +115,7 @@ void StreamClock::collect(bool all) {
                        pending_.begin() + static_cast<std::ptrdiff_t>(pending_start_));
         pending_start_ = 0;
     }
-    const std::uint64_t first = steps.frames_read();
-    const std::size_t old_size = pending_.size();
-    pending_.resize(old_size + ready);
-    steps.read(pending_.data() + old_size, ready);
-    // The steps lag by their latency; the device's sound starts that much later, so that it
-    // is the WAV file's, frame for frame.
-    if (first < BandLimitedSteps::latency_frames) {
-        const auto skip = static_cast<std::ptrdiff_t>(
-            std::min<std::uint64_t>(BandLimitedSteps::latency_frames - first, ready));
-        const auto at = pending_.begin() + static_cast<std::ptrdiff_t>(old_size);
-        pending_.erase(at, at + skip);
-    }
+    frames_.take(board.now, all, pending_);
 }
 
 void StreamClock::feed(KeyCheck key_arrived, bool all, std::size_t lead) {
@@ -297,11 +268,8 @@ void StreamClock::before_sound() {
 
 void StreamClock::idle_begin() {
     if (mode_ != Mode::streaming) return;
-    // Only when all is quiet: a second since the last sound (so the device holds only
-    // silence), and no handler of the program's on the timer.
-    if (board.now - board.last_sound < timer_input_hz ||
-        board.vectors[pic_first_vector] != &bios_timer_tick)
-        return;
+    // Only when all is quiet: the device then holds only silence.
+    if (!board_quiet()) return;
     device_->rest();
     set_mode(Mode::resting);
     over_ = 0;
@@ -323,14 +291,7 @@ void StreamClock::power_off() {
         // Up to the machine's last instant, as the WAV file has it: what the steps' latency
         // still holds too.
         collect(true);
-        BandLimitedSteps& steps = board.steps;
-        const std::uint64_t end_frame =
-            steps.frame_of(board.now) + BandLimitedSteps::latency_frames;
-        if (end_frame > steps.frames_read()) {
-            const std::size_t old_size = pending_.size();
-            pending_.resize(old_size + static_cast<std::size_t>(end_frame - steps.frames_read()));
-            steps.read(pending_.data() + old_size, pending_.size() - old_size);
-        }
+        frames_.take_end(board.now, pending_);
         feed(nullptr, true, 0);
         if (mode_ != Mode::streaming) return;
         play_out();

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "band_limited_steps.h"
+#include "frame_path.h"
 #include "host_clock.h"
 #include "machine_clock.h"
 
@@ -123,8 +124,6 @@ class StreamClock final : public MachineClock {
     // Waits for the device until `done(room it has)` says so, or it is given up.
     template <typename Done>
     void wait_until(Done done);
-    // A key cannot end the program's wait now: a word plays from the timer's interrupt.
-    static bool word_playing();
     // Without the device: keeps the machine no further ahead of the host's clock than a
     // chunk, sleeping until it is not.
     void pace(KeyCheck key_arrived);
@@ -153,9 +152,8 @@ class StreamClock final : public MachineClock {
 
     std::vector<float> pending_; // frames pending_start_ on are not yet with the device
     std::size_t pending_start_ = 0;
-    std::vector<float> scratch_;
     TimerClocks next_ms_edge_ = 0;
-    TimerClocks output_due_ = 0;
+    FramePath frames_;
 
     // The device's progress: the room it had at the last look, and when it last made more.
     std::size_t room_ = 0;

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "frame_path.h"
 #include "frame_sink.h"
 #include "machine_clock.h"
 
@@ -27,10 +28,10 @@ class VirtualClock final : public MachineClock {
     // Renders and hands over the frames that are final up to machine time `until`, once
     // there are a batch of them (or all of them, when `all`).
     void output_frames_until(TimerClocks until, bool all = false);
-    void send(std::size_t skip);
+    void send();
 
     FrameSink* sink_;
     TimerClocks next_ms_edge_ = 0; // when the millisecond clock next moves
-    TimerClocks output_due_ = 0;   // when a batch of frames is next complete
+    FramePath frames_;
     std::vector<float> scratch_;
 };

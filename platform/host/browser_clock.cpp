@@ -47,9 +47,7 @@ void BrowserClock::wake() {
 }
 
 void BrowserClock::idle_begin() {
-    if (asleep_ || board.now - board.last_sound < timer_input_hz ||
-        board.vectors[pic_first_vector] != &bios_timer_tick)
-        return;
+    if (asleep_ || !board_quiet()) return;
     asleep_ = true;
     host_drive_ms_ = browser_host_ms();
     browser_audio_wanted(0);
