@@ -26,6 +26,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "process_start.h"
 #include "quantiser.h"
 #include "vocabulary_layout.h"
 
@@ -205,6 +206,10 @@ int usage_error() {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (!process_start()) {
+        std::cerr << "murml-pack: /dev/null: " << std::strerror(errno) << '\n';
+        return 1;
+    }
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         usage(std::cout);
         return finish_standard_output();
