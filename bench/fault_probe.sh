@@ -176,8 +176,8 @@ fi
 sox -n -r 16000 -c 1 in.wav synth 0.5 sine 500
 "$bin/murml-pack" in.wav expected.snd
 pack_to() { # OUT
-    local status=0
-    "$bin/murml-pack" in.wav "$1" 2>stderr | cat >piped.snd || status=${PIPESTATUS[0]}
+    "$bin/murml-pack" in.wav "$1" 2>stderr | cat >piped.snd
+    local status=${PIPESTATUS[0]}
     cmp -s piped.snd expected.snd && echo "status $status, the sound" ||
         echo "status $status, $(stat -c %s piped.snd) bytes: $(head -1 stderr)"
 }
