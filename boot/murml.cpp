@@ -8,6 +8,7 @@
 #include "host.h"
 #include "interpreter.h"
 #include "pc.h"
+#include "process_start.h"
 #include "shell.h"
 #include "startup.h"
 #include "token_stream.h"
@@ -58,6 +59,10 @@ int murml_main(int argc, char** argv, bool tokens_from_input) {
 }
 
 int main(int argc, char** argv) {
+    if (!process_start()) {
+        std::fprintf(stderr, "murml: /dev/null: %s\n", std::strerror(errno));
+        return 1;
+    }
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         std::fputs(usage_text, stdout);
         return finish_standard_output();

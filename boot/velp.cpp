@@ -6,6 +6,7 @@
 #include "host.h"
 #include "interpreter.h"
 #include "pc.h"
+#include "process_start.h"
 #include "recording_reader.h"
 #include "startup.h"
 #include "vocabulary.h"
@@ -77,6 +78,10 @@ constexpr char usage_text[] =
     "./--help. The manual: man velp\n";
 
 int main(int argc, char** argv) {
+    if (!process_start()) {
+        std::fprintf(stderr, "velp: /dev/null: %s\n", std::strerror(errno));
+        return 1;
+    }
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         std::fputs(usage_text, stdout);
         return finish_standard_output();

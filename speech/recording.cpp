@@ -95,8 +95,10 @@ std::string recording_loss_notice() {
     if (recording_losses.records == 0) return "";
     const int error = recording_losses.first_errno;
     const std::uint32_t lost = recording_losses.records;
-    return std::string("murml: could not save to ") + recording_file_name + ": " +
-           (error == EINVAL ? "not a regular file" : std::strerror(error)) + "; " +
+    const char* reason = error == EINVAL  ? "not a regular file"
+                         : error == ELOOP ? "a symbolic link"
+                                          : std::strerror(error);
+    return std::string("murml: could not save to ") + recording_file_name + ": " + reason + "; " +
            std::to_string(lost) + (lost == 1 ? " record" : " records") + " not saved\n";
 }
 

@@ -30,8 +30,10 @@ FileHandle file_open_read(const char* name) {
 }
 
 FileHandle file_open_append(const char* name) {
-    const int fd =
-        open(name, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    // O_NOFOLLOW: records never go through a symbolic link into the file it names, nor
+    // create the file that a dangling one names (ELOOP).
+    const int fd = open(
+        name, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW, 0666);
     if (fd < 0) {
         // A FIFO that nobody reads.
         if (errno == ENXIO) errno = EINVAL;

@@ -16,6 +16,7 @@
 #include "display.h"
 #include "keyboard.h"
 #include "machine_clock.h"
+#include "pc.h"
 #include "power.h"
 #include "pulse_device.h"
 #include "sdl_device.h"
@@ -162,11 +163,14 @@ void pc_power_on(const MachineConfig& new_config) {
         wav = std::make_unique<WavWriter>();
         // Standard output is no place for sound when it is a terminal.
         const bool to_terminal = config.wav_path == "-" && isatty(STDOUT_FILENO);
+        // A WAV that was asked for and cannot be written ends the program before it
+        // speaks: the sound would be lost.
         if (to_terminal || !wav->open(config.wav_path, device_rate_hz)) {
-            std::fprintf(stderr, "%s: cannot write %s: %s; going on without sound\n",
-                         config.program_name.c_str(), wav_name().c_str(),
+            std::fprintf(stderr, "%s: cannot write %s: %s\n", config.program_name.c_str(),
+                         wav_name().c_str(),
                          to_terminal ? "it is a terminal" : std::strerror(errno));
             wav.reset();
+            dos_exit(1);
         }
         virtual_clock = std::make_unique<VirtualClock>(wav.get());
         current_clock = virtual_clock.get();

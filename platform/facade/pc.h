@@ -119,8 +119,9 @@ constexpr FileHandle no_file = -1;
 // Opens a file for reading. Only a regular file that may be read opens: a directory, a
 // device, a pipe or a missing file gives no_file, at once.
 FileHandle file_open_read(const char* name);
-// Opens a file for appending, creating it when it is missing. Only a regular file opens;
-// errno tells why another does not (EINVAL: not a regular file).
+// Opens a file for appending, creating it when it is missing. Only a regular file opens, and
+// only by its own name, never through a symbolic link; errno tells why another does not
+// (EINVAL: not a regular file, ELOOP: a symbolic link).
 FileHandle file_open_append(const char* name);
 // Opens a file as file_open_append does and holds it (a lock, as SHARE gives, that other
 // programs honour when they ask for it too): waits while another program holds it. The

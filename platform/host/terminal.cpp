@@ -91,7 +91,7 @@ bool terminal_take(std::string& problem) {
     install_handlers();
     // The size is the terminal's own, whatever LINES and COLUMNS in the environment say.
     use_tioctl(TRUE);
-    SCREEN* screen = newterm(nullptr, stdout, stdin);
+    SCREEN* screen = terminal_type_known(tty_out) ? newterm(nullptr, stdout, stdin) : nullptr;
     if (screen == nullptr) {
         remove_handlers();
         const char* type = std::getenv("TERM");

@@ -25,3 +25,10 @@ std::uint8_t terminal_video_mode() {
     }
     return video_mode_found = colours >= 8 ? video_mode_colour80 : video_mode_mono80;
 }
+
+bool terminal_type_known(int fd) {
+    int error = 0;
+    if (std::getenv("TERM") == nullptr || setupterm(nullptr, fd, &error) != OK) return false;
+    del_curterm(cur_term);
+    return true;
+}

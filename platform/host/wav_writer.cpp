@@ -35,15 +35,32 @@ std::atomic<int> signal_fd{-1};
 std::atomic<std::int64_t> signal_start{0};
 std::atomic<std::uint32_t> signal_rate_hz{0};
 
-constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP};
-struct sigaction previous_actions[std::size(ending_signals)];
+// Every signal whose default action ends the process and that can be caught. SIGXFSZ is not
+// one of them: the programs ignore it, so that a file grown to its limit fails its write
+// (EFBIG) and is told like a full disk.
+constexpr int ending_signals[] = {
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1,
+    SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
+// What each signal did before, by its number (the real-time signals too).
+struct sigaction previous_actions[NSIG];
 
-// Safe in a signal handler: the header from the file's length as it stands.
-void finish_header_from_length() {
+// Safe in a signal handler: the header from the file's length as it stands. Returns the
+// file's descriptor, no longer armed, or -1 when no file was open.
+int finish_header_from_length() {
     const int fd = signal_fd.exchange(-1);
-    if (fd < 0) return;
+    if (fd < 0) return -1;
     struct stat info {};
-    if (fstat(fd, &info) != 0) return;
+    if (fstat(fd, &info) != 0) return fd;
     const std::int64_t start = signal_start.load();
     const std::int64_t data = info.st_size - start - static_cast<std::int64_t>(wav_header_bytes);
     const auto header =
@@ -51,27 +68,55 @@ void finish_header_from_length() {
     if (pwrite(fd, header.data(), header.size(), start) < 0) {
         // Nothing more can be done on the way out.
     }
+    return fd;
+}
+
+// Safe in a signal handler: a handler that returned let the program go on writing, so the
+// header says "length unknown" again until the file is closed.
+void rearm_header(int fd) {
+    const auto header = wav_header(signal_rate_hz.load(), 0, false);
+    if (pwrite(fd, header.data(), header.size(), signal_start.load()) < 0) {
+        // The sizes written stay; the file is closed with its own.
+    }
+    signal_fd = fd;
 }
 
 void on_ending_signal(int signal_number, siginfo_t* info, void* context) {
     const int saved_errno = errno;
-    finish_header_from_length();
+    const int fd = finish_header_from_length();
     errno = saved_errno;
-    for (std::size_t i = 0; i < std::size(ending_signals); ++i) {
-        if (ending_signals[i] != signal_number) continue;
-        const struct sigaction& before = previous_actions[i];
-        if ((before.sa_flags & SA_SIGINFO) != 0) {
-            before.sa_sigaction(signal_number, info, context);
-            return;
-        }
-        if (before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN) {
-            before.sa_handler(signal_number);
+    if (signal_number > 0 && signal_number < NSIG) {
+        const struct sigaction& before = previous_actions[signal_number];
+        const bool has_handler = (before.sa_flags & SA_SIGINFO) != 0 ||
+                                 (before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN);
+        if (has_handler) {
+            if ((before.sa_flags & SA_SIGINFO) != 0) {
+                before.sa_sigaction(signal_number, info, context);
+            } else {
+                before.sa_handler(signal_number);
+            }
+            // One that ends the program puts the default action back before it returns.
+            struct sigaction now {};
+            if (fd >= 0 && sigaction(signal_number, nullptr, &now) == 0 &&
+                (now.sa_flags & SA_SIGINFO) != 0 && now.sa_sigaction == on_ending_signal)
+                rearm_header(fd);
+            errno = saved_errno;
             return;
         }
     }
     // The default action, once this handler has returned and the signal is unblocked.
     signal(signal_number, SIG_DFL);
     raise(signal_number);
+}
+
+// Calls `each` with every signal that ends the program and can be caught.
+template <typename Each>
+void for_each_ending_signal(Each each) {
+    for (const int signal_number : ending_signals) each(signal_number);
+#ifdef SIGRTMIN
+    for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number)
+        each(signal_number);
+#endif
 }
 
 } // namespace
@@ -123,7 +168,9 @@ bool WavWriter::open(const std::string& path, std::uint32_t rate_hz) {
     start_ = lseek(fd_, 0, SEEK_CUR);
     seekable_ = fstat(fd_, &info) == 0 && S_ISREG(info.st_mode) && flags >= 0 &&
                 (flags & O_APPEND) == 0 && start_ >= 0;
-    const auto header = wav_header(rate_hz_, 0, seekable_);
+    // "Length unknown" until the end: a file cut short where no signal could be caught
+    // (SIGKILL, a power cut) is then read to its last sample.
+    const auto header = wav_header(rate_hz_, 0, false);
     write_bytes(header.data(), header.size());
     if (seekable_) {
         signal_start = start_;
@@ -172,16 +219,17 @@ bool WavWriter::close() {
     flush();
     if (seekable_) {
         signal_fd = -1;
-        if (error_ == 0) {
-            errno = 0;
-            const std::int64_t end = lseek(fd_, 0, SEEK_END);
-            const std::int64_t data = end - start_ - static_cast<std::int64_t>(wav_header_bytes);
-            const auto header =
-                wav_header(rate_hz_, data > 0 ? static_cast<std::uint64_t>(data) : 0, true);
-            if (end < 0 || pwrite(fd_, header.data(), header.size(), start_) !=
-                               static_cast<ssize_t>(header.size()))
-                error_ = errno != 0 ? errno : EIO;
-        }
+        // After a failed write too (a full disk): the header counts what reached the file.
+        const int write_error = error_;
+        errno = 0;
+        const std::int64_t end = lseek(fd_, 0, SEEK_END);
+        const std::int64_t data = end - start_ - static_cast<std::int64_t>(wav_header_bytes);
+        const auto header =
+            wav_header(rate_hz_, data > 0 ? static_cast<std::uint64_t>(data) : 0, true);
+        if ((end < 0 || pwrite(fd_, header.data(), header.size(), start_) !=
+                            static_cast<ssize_t>(header.size())) &&
+            write_error == 0)
+            error_ = errno != 0 ? errno : EIO;
     }
     if (owns_fd_ && ::close(fd_) != 0 && error_ == 0) error_ = errno;
     fd_ = -1;
@@ -194,14 +242,13 @@ void WavWriter::finish_on_ending_signals() {
     sigemptyset(&action.sa_mask);
     action.sa_sigaction = on_ending_signal;
     action.sa_flags = SA_SIGINFO;
-    for (std::size_t i = 0; i < std::size(ending_signals); ++i) {
+    for_each_ending_signal([&action](int signal_number) {
         struct sigaction before {};
-        if (sigaction(ending_signals[i], nullptr, &before) != 0) continue;
+        if (sigaction(signal_number, nullptr, &before) != 0) return;
         // A signal ignored from the start (nohup) stays ignored; one already ours stays so.
-        if ((before.sa_flags & SA_SIGINFO) == 0 && before.sa_handler == SIG_IGN) continue;
-        if ((before.sa_flags & SA_SIGINFO) != 0 && before.sa_sigaction == on_ending_signal)
-            continue;
-        previous_actions[i] = before;
-        sigaction(ending_signals[i], &action, nullptr);
-    }
+        if ((before.sa_flags & SA_SIGINFO) == 0 && before.sa_handler == SIG_IGN) return;
+        if ((before.sa_flags & SA_SIGINFO) != 0 && before.sa_sigaction == on_ending_signal) return;
+        previous_actions[signal_number] = before;
+        sigaction(signal_number, &action, nullptr);
+    });
 }

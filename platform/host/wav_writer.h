@@ -1,10 +1,12 @@
 // A mono 16-bit PCM WAV file, written as frames arrive.
 //
-// To a file that can be sought (a regular file) the sizes are filled in when it is closed,
-// and also when an ending signal (SIGINT, SIGTERM, SIGHUP) ends the program in the middle:
-// the header then counts the frames that reached the file. To a pipe, a FIFO or a device the
-// header goes first with the sizes that streaming writers use for "length unknown"
-// (0xFFFFFFFF), and nothing is written after the last frame.
+// The header goes first with the sizes that streaming writers use for "length unknown"
+// (0xFFFFFFFF), so that a file cut short where nothing can be done (SIGKILL, a power cut)
+// is still read to its last sample. To a file that can be sought (a regular file) the real
+// sizes are filled in when it is closed, also after a failed write (a full disk), and when a
+// signal that can be caught ends the program in the middle: the header then counts the
+// frames that reached the file. To a pipe, a FIFO
+// or a device the header stays as it went, and nothing is written after the last frame.
 //
 // The sizes of a WAV file are 32-bit: past 4 GiB of samples (about 12.4 hours at 48 kHz)
 // both stay at their largest values, the RIFF size 36 more than the data size, and the
@@ -51,9 +53,12 @@ class WavWriter final : public FrameSink {
     // The errno of the first write that failed, 0 while none has.
     int error() const { return error_; }
 
-    // From now on an ending signal finishes the header of the file open then before the
-    // signal takes its course (the handler installed before, or the default action). Call
-    // it after every other handler for those signals is in place.
+    // From now on every signal that ends the program and can be caught (SIGINT, SIGTERM,
+    // SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGABRT, SIGSEGV, the real-time ones and the rest)
+    // finishes the header of the file open then before the signal takes its course (the
+    // handler installed before, or the default action). A handler before that returns lets
+    // the program go on, and the header says "length unknown" again. Call it after every
+    // other handler for those signals is in place.
     static void finish_on_ending_signals();
 
   private:

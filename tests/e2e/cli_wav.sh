@@ -32,12 +32,10 @@ MURML_AUDIO=wav:quiet.wav "$bin/murml" sp20 || fail "sp20 status"
 # Unknown tokens say "oops"; the status stays 0.
 MURML_AUDIO=wav:oops.wav "$bin/murml" "hello," nosuchfile "" || fail "oops status"
 assert_near "$(wav_frames oops.wav)" "$(clocks_to_frames $((3 * $(word_clocks oops 128))))" 10 "three oops"
-# Settings the machine does not know, and a WAV file that cannot be written: one line each,
-# and the words are still said in time, with status 0.
+# Settings the machine does not know: one line each, and the words are still said in time,
+# with status 0. (A WAV file that cannot be written is an error: nothing_lost.sh.)
 SDL_AUDIODRIVER=dummy MURML_AUDIO=loud "$bin/murml" it 2>err || fail "MURML_AUDIO=loud: status $?"
 [ "$(wc -l <err)" -eq 1 ] && grep -q "MURML_AUDIO=loud" err || fail "MURML_AUDIO=loud: $(cat err)"
 MURML_AUDIO=none MURML_CPU=z80 "$bin/murml" it 2>err || fail "MURML_CPU=z80: status $?"
 [ "$(wc -l <err)" -eq 1 ] && grep -q "MURML_CPU=z80" err || fail "MURML_CPU=z80: $(cat err)"
-MURML_AUDIO=wav:no/such/folder/out.wav "$bin/murml" it 2>err || fail "unwritable WAV: status $?"
-[ "$(wc -l <err)" -eq 1 ] && grep -q "no/such/folder/out.wav" err || fail "unwritable WAV: $(cat err)"
 echo "cli_wav: ok"

@@ -23,4 +23,25 @@ status=$(tmux_wait_exit)
 [ ! -s "$tmux_dir/out" ] || fail "output to a file: wrote $(cat -v "$tmux_dir/out")"
 grep -q "display_probe: the interactive mode needs a terminal" "$tmux_dir/err" ||
     fail "output to a file said: $(cat -v "$tmux_dir/err")"
+# A terminal whose type is not known: one line naming it, status 1, and nothing of the
+# terminal library's left behind (the sanitizer build's leak check ends with 134 otherwise).
+# TERM as the environment gives it, the name the line gives
+kinds=(
+    "unset|(none)"
+    "empty|"
+    "nosuch-terminal|nosuch-terminal"
+)
+for kind in "${kinds[@]}"; do
+    term=${kind%%|*} named=${kind#*|}
+    case $term in
+    unset) environment="env -u TERM" ;;
+    empty) environment="env TERM=" ;;
+    *) environment="env TERM=$term" ;;
+    esac
+    tmux_start 80 25 "$environment $bin/murml 2>$tmux_dir/err"
+    status=$(tmux_wait_exit)
+    [ "$status" = 1 ] || fail "TERM $term: status $status: $(cat "$tmux_dir/err")"
+    [ "$(cat "$tmux_dir/err")" = "murml: cannot use the terminal type $named" ] ||
+        fail "TERM $term said: $(cat -v "$tmux_dir/err")"
+done
 echo "display without a terminal: ok"

@@ -12,7 +12,7 @@ data_dir=$here/../../data
 work=$tmux_dir/work
 mkdir -p "$work"
 cd "$work"
-trap 'pulse_stop; umount "$work/small" 2>/dev/null; tmux_cleanup' EXIT
+trap 'pulse_stop; umount "$work/small" "$work/readonly" 2>/dev/null; tmux_cleanup' EXIT
 
 sentence="hello there del5 sp3 who is it"
 MURML_AUDIO=wav:reference.wav "$bin/murml" $sentence || fail "reference render"
@@ -31,11 +31,16 @@ echo "frozen server: $elapsed_ms ms: $(cat stderr)"
 [ "$(cat stderr)" = "murml: no sound device (the sound server did not answer within 2 s); going on without sound" ] ||
     fail "frozen server: stderr: $(cat stderr)"
 
-# ---- Ending signals in the middle of a render: the header counts what reached the file. --
+# ---- Signals in the middle of a render: after every one that can be caught the header
+# counts what reached the file; a file size limit is a write error, told; after SIGKILL the
+# header still says "length unknown", so that readers take every sample there is. -------
 long=$(for _ in $(seq 3000); do printf 'hello there '; done)
-set -m # a background job of a script ignores SIGINT otherwise
-for case in TERM:143 INT:130 HUP:129; do
-    signal=${case%%:*} expected=${case#*:}
+ulimit -c 0 # SIGQUIT's core
+set -m      # a background job of a script ignores SIGINT otherwise
+# signal, status, what the header says: sizes (the sizes of the file) or unknown
+for case in TERM:143:sizes INT:130:sizes HUP:129:sizes QUIT:131:sizes USR1:138:sizes \
+    ALRM:142:sizes PIPE:141:sizes KILL:137:unknown; do
+    IFS=: read -r signal expected header <<<"$case"
     rm -f cut.wav
     MURML_AUDIO=wav:cut.wav "$bin/murml" $long 2>stderr &
     pid=$!
@@ -48,13 +53,51 @@ for case in TERM:143 INT:130 HUP:129; do
     wait "$pid" || status=$?
     [ "$status" -eq "$expected" ] || fail "SIG$signal: status $status"
     bytes=$(stat -c %s cut.wav)
-    frames=$(wav_frames cut.wav)
-    echo "SIG$signal: status $status, $bytes bytes, the header says $frames frames"
-    [ "$frames" -gt 0 ] && [ "$frames" -eq $(((bytes - 44) / 2)) ] ||
-        fail "SIG$signal: $frames frames in the header of a $bytes-byte file"
+    data_size=$(od -An -tu4 -j40 -N4 cut.wav | tr -d ' ')
+    read_bytes=$(sox cut.wav -t raw - 2>/dev/null | wc -c)
+    echo "SIG$signal: status $status, $bytes bytes, the header's data size $data_size, sox reads $read_bytes"
+    if [ "$header" = sizes ]; then
+        [ "$data_size" -gt 0 ] && [ "$data_size" -eq $(((bytes - 44) / 2 * 2)) ] ||
+            fail "SIG$signal: a data size of $data_size in a $bytes-byte file"
+    else
+        [ "$data_size" -eq 4294967295 ] || fail "SIG$signal: a data size of $data_size"
+    fi
+    [ "$read_bytes" -eq $(((bytes - 44) / 2 * 2)) ] || fail "SIG$signal: sox reads $read_bytes bytes of $bytes"
     [ ! -s stderr ] || fail "SIG$signal: stderr: $(cat stderr)"
 done
 set +m
+# ulimit -f counts blocks of 1024 bytes: the file stops at 2 MiB.
+rm -f cut.wav
+status=0
+(ulimit -f 2048 && MURML_AUDIO=wav:cut.wav exec "$bin/murml" $long) 2>stderr || status=$?
+bytes=$(stat -c %s cut.wav)
+frames=$(wav_frames cut.wav)
+echo "a file size limit: status $status, $bytes bytes, the header says $frames frames: $(cat stderr)"
+[ "$status" -eq 1 ] || fail "a file size limit: status $status"
+[ "$bytes" -eq 2097152 ] && [ "$frames" -eq $(((bytes - 44) / 2)) ] ||
+    fail "a file size limit: $frames frames in the header of a $bytes-byte file"
+[ "$(cat stderr)" = "murml: cannot write cut.wav: File too large" ] || fail "a file size limit: $(cat stderr)"
+
+# ---- Closed standard streams: no file lands on one; the WAV is what it is with them open.
+printf '\000\000\005\000' >speed_only
+# program, its arguments, the stream closed, the status
+closed_cases=(
+    "murml|hello|0|0"
+    "murml|hello|1|0"
+    "murml|hello|2|0"
+    "velp|nosuch|2|1"
+    "velp|speed_only|0|0"
+    "velp|speed_only|1|0"
+)
+for c in "${closed_cases[@]}"; do
+    IFS='|' read -r program args fd expected <<<"$c"
+    MURML_AUDIO=wav:open.wav "$bin/$program" $args 2>/dev/null </dev/null
+    status=0
+    eval 'MURML_AUDIO=wav:closed.wav "$bin/$program" $args '"$fd"'>&-' || status=$?
+    echo "$program $args with stream $fd closed: status $status, $(stat -c %s closed.wav) bytes"
+    [ "$status" -eq "$expected" ] || fail "$program $args, stream $fd closed: status $status"
+    cmp -s open.wav closed.wav || fail "$program $args, stream $fd closed: not the WAV it makes"
+done
 
 # ---- Streams: a pipe, a FIFO, standard output to a file; sox reads every sample. ---------
 sox reference.wav -t raw reference.raw
@@ -78,25 +121,49 @@ done
 [ "$(od -An -tx1 -j40 -N4 piped.wav | tr -d ' ')" = ffffffff ] || fail "the pipe's data size"
 cmp -s redirected.wav reference.wav || fail "wav:- to a file is not the file's WAV"
 
-# ---- A WAV that cannot be written: one line naming it and why, status 1. ----------------
-printf '\000\000\005\000' >speed_only
+# ---- A WAV that cannot be written: one line naming it and why, status 1, before a word is
+# said. -------------------------------------------------------------------------------------
+mkdir -p readonly
+readonly_reason="Read-only file system"
+if ! mount -t tmpfs -o ro,size=16k tmpfs readonly 2>/dev/null; then
+    chmod 555 readonly
+    readonly_reason="Permission denied"
+fi
+# the WAV, the reason
+unwritable=(
+    "nodir/a.wav|No such file or directory"
+    ".|Is a directory"
+    "/dev/full|No space left on device"
+)
+# Root writes in a read-only folder where no read-only mount can be had.
+[ "$readonly_reason" = "Permission denied" ] && [ "$(id -u)" = 0 ] ||
+    unwritable+=("readonly/a.wav|$readonly_reason")
 for program in murml velp; do
     args=$sentence
     [ "$program" = velp ] && args=speed_only
-    status=0
-    MURML_AUDIO=wav:/dev/full "$bin/$program" $args 2>stderr || status=$?
-    [ "$status" -eq 1 ] || fail "$program to /dev/full: status $status"
-    [ "$(cat stderr)" = "$program: cannot write /dev/full: No space left on device" ] ||
-        fail "$program to /dev/full: $(cat stderr)"
+    for u in "${unwritable[@]}"; do
+        IFS='|' read -r wav reason <<<"$u"
+        status=0
+        MURML_AUDIO=wav:$wav "$bin/$program" $args 2>stderr || status=$?
+        [ "$status" -eq 1 ] || fail "$program to $wav: status $status"
+        [ "$(cat stderr)" = "$program: cannot write $wav: $reason" ] ||
+            fail "$program to $wav: $(cat stderr)"
+    done
 done
+[ ! -e nodir ] && [ -z "$(ls readonly)" ] || fail "a WAV was made where it could not be written"
+umount readonly 2>/dev/null
 mkdir -p small
 if mount -t tmpfs -o size=64k tmpfs small 2>/dev/null; then
     status=0
     MURML_AUDIO=wav:small/full.wav "$bin/murml" $sentence 2>stderr || status=$?
-    echo "a full disk: status $status: $(cat stderr)"
+    bytes=$(stat -c %s small/full.wav)
+    frames=$(wav_frames small/full.wav)
+    echo "a full disk: status $status, $bytes bytes, the header says $frames frames: $(cat stderr)"
     [ "$status" -eq 1 ] || fail "a full disk: status $status"
     [ "$(cat stderr)" = "murml: cannot write small/full.wav: No space left on device" ] ||
         fail "a full disk: $(cat stderr)"
+    [ "$bytes" -gt 44 ] && [ "$frames" -eq $(((bytes - 44) / 2)) ] ||
+        fail "a full disk: $frames frames in the header of a $bytes-byte file"
     umount small
 else
     echo "nothing_lost: no tmpfs can be mounted here; the full disk's WAV is left out"
@@ -142,28 +209,43 @@ tmux_run send-keys -t e2e Escape
 pulse_stop
 
 # ---- A save that could not be written, with no sound device: each told once, at the end,
-# after the screen has been given back. --------------------------------------------------
-mkdir -p unwritable/test
-cat >"$work/unwritable.sh" <<RUN
-cd "$work/unwritable" && env PULSE_SERVER=unix:$work/no-server MURML_AUDIO=device "$bin/murml"
+# after the screen has been given back. A symbolic link named test is never followed: what
+# it names stays as it was, and a dangling one makes nothing. ------------------------------
+echo "not a recording" >decoy
+# the folder, how its test is made, the reason told
+saves=(
+    "folder|mkdir test|Is a directory"
+    "link|ln -s ../decoy test|a symbolic link"
+    "dangling|ln -s ../made_by_the_link test|a symbolic link"
+)
+for save in "${saves[@]}"; do
+    IFS='|' read -r folder make reason <<<"$save"
+    mkdir -p "$work/$folder"
+    (cd "$work/$folder" && $make)
+    cat >"$work/unwritable.sh" <<RUN
+cd "$work/$folder" && env PULSE_SERVER=unix:$work/no-server MURML_AUDIO=device "$bin/murml"
 RUN
-tmux_start 80 25 "sh $work/unwritable.sh"
-tmux_wait_for "Sample the Vocabulary" 20
-tmux_screen | grep -q "murml:" && fail "a notice over the page"
-tmux_press c
-tmux_wait_for " COMPOSE "
-tmux_press Down F10
-sleep 4 # the sentence, and idling long enough for the device to be closed and opened again
-tmux_press Up
-sleep 2
-tmux_screen | grep -q "murml:" && fail "a notice over the page"
-tmux_press Escape
-tmux_wait_for "Sample the Vocabulary"
-tmux_press Escape
-[ "$(tmux_wait_exit 20)" = 0 ] || fail "status"
-screen=$(tmux_screen | tr -d '\n')
-count() { printf '%s' "$screen" | grep -o "$1" | wc -l; }
-[ "$(count "no sound device")" -eq 1 ] || fail "the sound device's notice is not there once"
-[ "$(count "murml: could not save to test: Is a directory; 11 records not saved")" -eq 1 ] ||
-    fail "the lost records are not told once"
+    tmux_start 80 25 "sh $work/unwritable.sh"
+    tmux_wait_for "Sample the Vocabulary" 20
+    tmux_screen | grep -q "murml:" && fail "$folder: a notice over the page"
+    tmux_press c
+    tmux_wait_for " COMPOSE "
+    tmux_press Down F10
+    sleep 4 # the sentence, and idling long enough for the device to be closed and opened again
+    tmux_press Up
+    sleep 2
+    tmux_screen | grep -q "murml:" && fail "$folder: a notice over the page"
+    tmux_press Escape
+    tmux_wait_for "Sample the Vocabulary"
+    tmux_press Escape
+    [ "$(tmux_wait_exit 20)" = 0 ] || fail "$folder: status"
+    screen=$(tmux_screen | tr -d '\n')
+    count() { printf '%s' "$screen" | grep -o "$1" | wc -l; }
+    [ "$(count "no sound device")" -eq 1 ] || fail "$folder: the sound device's notice is not there once"
+    [ "$(count "murml: could not save to test: $reason; 11 records not saved")" -eq 1 ] ||
+        fail "$folder: the lost records are not told once"
+    echo "a save to test, $folder: told once"
+done
+[ "$(cat decoy)" = "not a recording" ] || fail "the link's target was written: $(od -c decoy | head -3)"
+[ ! -e made_by_the_link ] || fail "the dangling link's target was made"
 echo "nothing_lost: ok"

@@ -1,7 +1,7 @@
 #!/bin/bash
-# Where murml-pack writes: a regular OUT is replaced whole, a FIFO or a device is written
-# through and stays what it is, a symbolic link keeps pointing at its target, which is
-# replaced; a directory, and IN itself, are refused with OUT untouched. A bad option value
+# Where murml-pack writes: a regular OUT is replaced whole, a FIFO, a device or standard
+# output (OUT -, /dev/stdout, /dev/fd/1) is written through and stays what it is, a symbolic
+# link keeps pointing at its target, which is replaced; a directory, and IN itself, are refused with OUT untouched. A bad option value
 # names the option and the value, with status 2. Run as: pack_out.sh BUILD/bin
 . "$(dirname "$0")/lib/start.sh"
 set -o pipefail
@@ -46,6 +46,20 @@ status=0
 ((status == 1)) && grep -q "cannot write /dev/full: No space left" err.txt ||
     fail "/dev/full: status $status, $(cat err.txt)"
 [[ -c /dev/full ]] || fail "/dev/full is no longer a device"
+
+# Standard output by each of its names, to a pipe and to a file it was redirected to: the
+# bytes go where the stream stands, the stream stays what it is. Closed, it is an error.
+ln -s /dev/stdout to_stdout
+for name in - /dev/stdout /dev/fd/1 /proc/self/fd/1 to_stdout; do
+    [[ $("$bin/murml-pack" in.wav "$name" | sha256sum) == "$expected" ]] || fail "$name into a pipe"
+    "$bin/murml-pack" in.wav "$name" >redirected.snd || fail "$name to a file: status $?"
+    [[ $(sha256sum <redirected.snd) == "$expected" ]] || fail "$name to a file: not the sound"
+    status=0
+    "$bin/murml-pack" in.wav "$name" >&- 2>err.txt || status=$?
+    ((status == 1)) && grep -q "cannot write .*: Bad file descriptor" err.txt ||
+        fail "$name closed: status $status, $(cat err.txt)"
+done
+[[ -L to_stdout && $(readlink to_stdout) == /dev/stdout ]] || fail "the link to /dev/stdout was replaced"
 
 # Refusals: OUT (or what it names) untouched, one line saying why, status 1.
 mkdir folder

@@ -3,12 +3,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -141,30 +143,126 @@ TEST(WavWriter, AFailedWriteIsToldAtClose) {
     EXPECT_EQ(wav.error(), ENOSPC);
 }
 
-// An ending signal in the middle: the process ends by the signal, and the header counts the
-// frames that reached the file.
-TEST(WavWriter, AnEndingSignalFinishesTheHeader) {
-    const std::string path = temp_path("wav_writer_signal");
+TEST(WavWriter, WhileOpenTheHeaderSaysLengthUnknown) {
+    const std::string path = temp_path("wav_writer_running");
+    WavWriter wav;
+    ASSERT_TRUE(wav.open(path, 48'000));
+    const std::vector<float> frames(50'000, 0.5f);
+    wav.write(frames.data(), frames.size());
+    ASSERT_TRUE(wav.flush());
+    // What a reader sees of a render killed now.
+    const auto running = read_file(path);
+    ASSERT_EQ(running.size(), 44u + 100'000u);
+    EXPECT_EQ(sizes_of(running.data()), (Sizes{0xFFFFFFFFu, 0xFFFFFFFFu}));
+    ASSERT_TRUE(wav.close());
+    EXPECT_EQ(sizes_of(read_file(path).data()), (Sizes{100'036, 100'000}));
+    std::filesystem::remove(path);
+}
+
+// Writes frames in a child until a file size limit stops them, as a full disk does.
+TEST(WavWriter, AFileThatStopsGrowingGetsTheSizesOfWhatItHolds) {
+    const std::string path = temp_path("wav_writer_full");
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        // A limit that falls inside a batch of samples, and on an odd byte.
+        const rlimit limit{44 + 70'001, RLIM_INFINITY};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(3);
         WavWriter wav;
         if (!wav.open(path, 48'000)) _exit(1);
-        WavWriter::finish_on_ending_signals();
         const std::vector<float> frames(100'000, 0.5f);
         wav.write(frames.data(), frames.size());
-        raise(SIGTERM);
-        _exit(2);
+        _exit(!wav.close() && wav.error() == EFBIG ? 0 : 2);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the close did not fail with EFBIG";
     const auto bytes = read_file(path);
+    // The writes stopped somewhere up to the limit; the header counts whole samples of it.
     ASSERT_GT(bytes.size(), 44u);
-    const auto data = static_cast<std::uint32_t>(bytes.size() - 44);
+    ASSERT_LE(bytes.size(), 44u + 70'001u);
+    const auto data = static_cast<std::uint32_t>(bytes.size() - 44) & ~1u;
     EXPECT_EQ(sizes_of(bytes.data()), (Sizes{data + 36, data}));
-    EXPECT_GT(data, 0u);
+    std::filesystem::remove(path);
+}
+
+// A signal in the middle: the process ends by the signal, and the header counts the frames
+// that reached the file. Every signal that ends a program and can be caught, whether or not
+// a handler was there before.
+TEST(WavWriter, EverySignalThatEndsTheProgramFinishesTheHeader) {
+    struct Case {
+        int signal_number;
+        bool handler_before; // one that ends the program itself, as the terminal's do
+    };
+    const Case cases[] = {
+        {SIGTERM, false},   {SIGINT, false},   {SIGHUP, false},   {SIGQUIT, false},
+        {SIGQUIT, true},    {SIGPIPE, false},  {SIGUSR1, false},  {SIGUSR2, false},
+        {SIGALRM, false},   {SIGABRT, false},  {SIGXCPU, false},  {SIGPROF, false},
+        {SIGVTALRM, false}, {SIGRTMIN, false}, {SIGRTMAX, false}, {SIGTERM, true},
+    };
+    for (const Case& c : cases) {
+        const std::string path = temp_path("wav_writer_signal");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Where the core of SIGQUIT and SIGABRT would go: nowhere.
+            const rlimit no_core{0, 0};
+            setrlimit(RLIMIT_CORE, &no_core);
+            if (c.handler_before) {
+                signal(c.signal_number, [](int signal_number) {
+                    signal(signal_number, SIG_DFL);
+                    raise(signal_number);
+                });
+            }
+            WavWriter wav;
+            if (!wav.open(path, 48'000)) _exit(1);
+            WavWriter::finish_on_ending_signals();
+            const std::vector<float> frames(100'000, 0.5f);
+            wav.write(frames.data(), frames.size());
+            raise(c.signal_number);
+            _exit(2);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << strsignal(c.signal_number);
+        EXPECT_EQ(WTERMSIG(status), c.signal_number);
+        const auto bytes = read_file(path);
+        ASSERT_GT(bytes.size(), 44u) << strsignal(c.signal_number);
+        const auto data = static_cast<std::uint32_t>(bytes.size() - 44);
+        EXPECT_EQ(sizes_of(bytes.data()), (Sizes{data + 36, data})) << strsignal(c.signal_number);
+        std::filesystem::remove(path);
+    }
+}
+
+// A handler before ours that lets the program go on: the header says "length unknown" again,
+// and the file gets its sizes when it is closed.
+TEST(WavWriter, ASignalThatIsHandledLeavesTheFileRunning) {
+    const std::string path = temp_path("wav_writer_handled");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGUSR1, [](int) {});
+        WavWriter wav;
+        if (!wav.open(path, 48'000)) _exit(1);
+        WavWriter::finish_on_ending_signals();
+        const std::vector<float> frames(40'000, 0.5f);
+        wav.write(frames.data(), frames.size());
+        raise(SIGUSR1);
+        if (!wav.flush()) _exit(2);
+        const auto running = read_file(path);
+        if (running.size() != 44 + 80'000 ||
+            sizes_of(running.data()) != Sizes{0xFFFFFFFFu, 0xFFFFFFFFu})
+            _exit(3);
+        wav.write(frames.data(), frames.size());
+        _exit(wav.close() ? 0 : 4);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(sizes_of(read_file(path).data()), (Sizes{160'036, 160'000}));
     std::filesystem::remove(path);
 }
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include <filesystem>
@@ -134,6 +135,15 @@ TEST_F(EngineTest, AFullDiskLeavesOnlyWholeRecords) {
     EXPECT_EQ(voice_speed, 6);
 }
 
+// A file "decoy" of 5 bytes, and "test" a symbolic link to it.
+void make_link_to(const char* target) {
+    std::FILE* decoy = std::fopen(target, "w");
+    ASSERT_NE(decoy, nullptr);
+    std::fputs("decoy", decoy);
+    std::fclose(decoy);
+    ASSERT_EQ(symlink(target, "test"), 0);
+}
+
 TEST_F(EngineTest, RecordsThatCouldNotBeWrittenAreCountedWithTheFirstReason) {
     struct Case {
         const char* what;
@@ -146,6 +156,15 @@ TEST_F(EngineTest, RecordsThatCouldNotBeWrittenAreCountedWithTheFirstReason) {
         {"test a folder", [] { std::filesystem::create_directory("test"); }, "sp3 hello del1", 3,
          EISDIR},
         {"test a FIFO", [] { ASSERT_EQ(mkfifo("test", 0600), 0); }, "sp3 hello", 2, EINVAL},
+        {"test a link to a file", [] { make_link_to("decoy"); }, "sp3 hello del1", 3, ELOOP},
+        {"test a dangling link", [] { ASSERT_EQ(symlink("nowhere", "test"), 0); }, "sp3 hello", 2,
+         ELOOP},
+        {"test a link to a folder",
+         [] {
+             std::filesystem::create_directory("folder");
+             ASSERT_EQ(symlink("folder", "test"), 0);
+         },
+         "sp3", 1, ELOOP},
         {"a writable file", [] {}, "sp3 hello del1", 0, 0},
     };
     for (const Case& c : cases) {
@@ -155,6 +174,13 @@ TEST_F(EngineTest, RecordsThatCouldNotBeWrittenAreCountedWithTheFirstReason) {
         save_sentence(c.sentence);
         EXPECT_EQ(recording_losses.records, c.lost) << c.what;
         EXPECT_EQ(recording_losses.first_errno, c.first_errno) << c.what;
+        // What a link names is left as it was, and nothing is made where it points.
+        if (std::filesystem::exists("decoy")) {
+            EXPECT_EQ(read_bytes("decoy").size(), 5u) << c.what;
+        }
+        EXPECT_FALSE(std::filesystem::exists("nowhere")) << c.what;
+        EXPECT_TRUE(!std::filesystem::exists("folder") || std::filesystem::is_empty("folder"))
+            << c.what;
     }
     recording_reset();
     EXPECT_EQ(recording_loss_notice(), "");
@@ -164,6 +190,9 @@ TEST_F(EngineTest, RecordsThatCouldNotBeWrittenAreCountedWithTheFirstReason) {
     recording_losses = {1, EINVAL};
     EXPECT_EQ(recording_loss_notice(),
               "murml: could not save to test: not a regular file; 1 record not saved\n");
+    recording_losses = {2, ELOOP};
+    EXPECT_EQ(recording_loss_notice(),
+              "murml: could not save to test: a symbolic link; 2 records not saved\n");
 }
 
 TEST_F(EngineTest, AFullDiskCountsTheRecordsThatDidNotFit) {

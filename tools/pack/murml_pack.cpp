@@ -7,7 +7,8 @@
 // emphasis and quantiser as the vocabulary. murml plays sound files shorter than 2,000 bytes, so
 // longer input is refused unless --trim keeps its first 1,999 bytes. A regular OUT (or the
 // target of a symbolic link) is written beside itself under a temporary name and renamed, so
-// it is either the whole new file or untouched; a FIFO or a device is written as it is.
+// it is either the whole new file or untouched; a FIFO or a device is written as it is, and
+// so is standard output (OUT "-" or /dev/stdout) or another open stream (/dev/fd/N).
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -19,6 +20,7 @@
 #include <iostream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <fcntl.h>
@@ -26,6 +28,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "process_start.h"
 #include "quantiser.h"
 #include "vocabulary_layout.h"
 
@@ -78,17 +81,45 @@ std::vector<float> read_mono(const std::string& path, double seconds_limit, doub
     return mono;
 }
 
-// Where OUT's bytes go: OUT itself, or the file at the end of its chain of symbolic links.
+// Where OUT's bytes go: OUT itself, or the file at the end of its chain of symbolic links, or
+// one of the program's open descriptors.
 struct Destination {
     std::string path;
     bool write_through = false; // a FIFO or a device: opened and written, never replaced
+    int fd = -1;                // standard output and the like: written as it is, never closed
 };
+
+// The descriptor that a name of the program's own streams gives ("-" is standard output,
+// as everywhere), or -1 for any other name. Through /proc those names lead nowhere that can
+// be opened for a pipe or a socket, so they are taken as the streams that are already open.
+int stream_descriptor(const std::string& path) {
+    if (path == "/dev/stdout") return STDOUT_FILENO;
+    if (path == "/dev/stderr") return STDERR_FILENO;
+    for (const std::string_view folder : {"/dev/fd/", "/proc/self/fd/"}) {
+        if (!path.starts_with(folder) || path.size() == folder.size()) continue;
+        const std::string number = path.substr(folder.size());
+        if (number.size() > 6 || number.find_first_not_of("0123456789") != std::string::npos)
+            return -1;
+        return std::stoi(number);
+    }
+    return -1;
+}
 
 // Follows OUT's symbolic links (a dangling one names the file to create) and refuses what
 // cannot take a sound file: a directory, a socket, or IN itself, which packing would lose.
 Destination find_destination(const std::string& out, const std::string& in) {
-    std::string path = out;
+    std::string path = out == "-" ? "/dev/stdout" : out;
     for (int hops = 0;; ++hops) {
+        if (const int fd = stream_descriptor(path); fd >= 0) {
+            struct stat held {};
+            struct stat input {};
+            if (fstat(fd, &held) == 0 && stat(in.c_str(), &input) == 0 &&
+                input.st_dev == held.st_dev && input.st_ino == held.st_ino)
+                throw Failure(in + " and " + out +
+                              " are the same file, which packing would overwrite; give OUT "
+                              "another name");
+            return {path, false, fd};
+        }
         struct stat link {};
         if (lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) break;
         if (hops == 40) throw Failure("cannot write " + out + ": " + std::strerror(ELOOP));
@@ -135,6 +166,14 @@ bool write_all(int fd, const std::vector<std::uint8_t>& bytes) {
         written += static_cast<std::size_t>(n);
     }
     return true;
+}
+
+// An open stream takes the bytes where it stands, and stays open for whoever shares it.
+void write_to_stream(const Destination& to, const std::string& out,
+                     const std::vector<std::uint8_t>& bytes) {
+    if (!write_all(to.fd, bytes))
+        throw Failure("cannot write " + (out == "-" ? std::string("standard output") : out) + ": " +
+                      std::strerror(errno));
 }
 
 // A FIFO or a device takes the bytes as they are: it is never replaced by a regular file.
@@ -185,8 +224,9 @@ void usage(std::ostream& to) {
        << "murml's words (0 turns a corner, the hysteresis, the refinement, the gate, the\n"
        << "thinning or the dips off):\n"
        << quantiser::option_help()
-       << "OUT may be a FIFO or a device, written as it is, or a symbolic link, whose\n"
-       << "target is replaced. --help and --version count only as the sole argument.\n"
+       << "OUT may be - (standard output), a FIFO or a device, written as it is, or a\n"
+       << "symbolic link, whose target is replaced. --help and --version count only as the\n"
+       << "sole argument.\n"
        << "The manual: man murml-pack\n";
 }
 
@@ -205,6 +245,10 @@ int usage_error() {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (!process_start()) {
+        std::cerr << "murml-pack: /dev/null: " << std::strerror(errno) << '\n';
+        return 1;
+    }
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         usage(std::cout);
         return finish_standard_output();
@@ -281,7 +325,9 @@ int main(int argc, char** argv) {
         if (peak < silence_peak) throw Failure(in + " is silent: there is nothing to pack");
         const std::vector<std::uint8_t> packed =
             quantiser::pack_bits(quantiser::quantise(samples, settings));
-        if (destination.write_through)
+        if (destination.fd >= 0)
+            write_to_stream(destination, out, packed);
+        else if (destination.write_through)
             write_through(destination, out, packed);
         else
             write_replacing(destination, out, packed);
