@@ -80,17 +80,14 @@ class TerminalKeys final : public KeySource {
 
 TerminalKeys terminal_keys;
 
-// Before the program starts: a terminal too small for the page is asked to grow; if it
-// does not, it shows a notice until it is made large enough. Keys typed meanwhile are not
-// for the program.
+// Before the program starts: a terminal smaller than the page is asked to grow; one that
+// stays too small even for the page's first 24 rows shows a notice until it is made large
+// enough. Keys typed meanwhile are not for the program.
 void wait_until_large_enough() {
     terminal_ask_for_size(page_rows, page_columns);
     for (;;) {
-        take_events();
-        const TerminalSize size = terminal_size();
-        if (size.rows >= page_rows && size.columns >= page_columns) return;
-        presenter->present(read_page_view(), size);
-        terminal_set_exit_row(presenter->first_free_row());
+        present();
+        if (!presenter->showing_notice()) return;
         terminal_wait(1000);
         decoder->decode(terminal_input());
     }

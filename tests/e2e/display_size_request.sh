@@ -13,18 +13,26 @@ start_probe() { # COLUMNS ROWS
 }
 sent() { tr '\033' E <"$typescript"; }
 
-# Ignored: the notice stays, with the size as it is; nothing is asked back at the end.
-# Keys typed behind the notice do nothing (q would end the probe).
+# Ignored at 80 x 24: the page shows all the same, its first 24 rows; nothing is asked back
+# at the end.
 start_probe 80 24
-tmux_wait_for "This one is 80 x 24"
+tmux_wait_for "keys read: 0"
 sent | grep -qF "E[8;25;80t" || fail "no request for 80 x 25: $(sent | head -c 200)"
 tmux_keys q
-sleep 0.3
-tmux_screen | grep -qF "This one is 80 x 24" || fail "a key acted behind the notice"
-tmux_keys C-c
 tmux_wait_exit >/dev/null
 [ "$(sent | grep -o 'E\[8;[0-9]*;[0-9]*t' | tr '\n' ' ')" = "E[8;25;80t " ] ||
     fail "a size asked back though the program did not change it: $(sent | grep -o 'E\[8;[0-9]*;[0-9]*t')"
+
+# Ignored below 80 x 24: the notice stays, with the size as it is. Keys typed behind the
+# notice do nothing (q would end the probe).
+start_probe 80 23
+tmux_wait_for "This one is 80 x 23"
+sent | grep -qF "E[8;25;80t" || fail "no request for 80 x 25: $(sent | head -c 200)"
+tmux_keys q
+sleep 0.3
+tmux_screen | grep -qF "This one is 80 x 23" || fail "a key acted behind the notice"
+tmux_keys C-c
+tmux_wait_exit >/dev/null
 
 # Honoured: only what is short grows (70 x 30 asks for 80 x 30), the page shows, and the
 # old size is asked back at the end, also when a signal ends the program.

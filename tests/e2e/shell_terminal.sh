@@ -71,7 +71,7 @@ row 18 | grep -qF "$sentence" || fail "the field changed behind the manual: $(ro
 # 20 x 5 and back, a storm of size changes, and a 10,000-character paste: the form keeps
 # its contents, and the program still answers.
 tmux_resize 20 5
-tmux_wait_for "80 x 25"
+tmux_wait_for "80 x 24"
 tmux_type "$(head -c 10000 /dev/zero | tr '\0' 'z')"
 for size in "30 10" "90 30" "20 5" "100 40" "79 25" "80 24" "81 26" "40 12"; do
     tmux_resize $size
