@@ -144,9 +144,9 @@ bool terminal_take(std::string& problem) {
         append_control(give_back_string, "\033[0m");
     if (colour) append_control(give_back_string, capability("op"));
     append_control(give_back_string, capability("cnorm"));
-    // The terminal's default cursor shape (DECSCUSR 0); some descriptions' Se is a steady
-    // block instead.
-    if (capability("Ss") != nullptr) append_control(give_back_string, "\033[0 q");
+    // The cursor's shape as the terminal's description gives it back; where it names none,
+    // the program never changed it (shapes go through its Ss).
+    append_control(give_back_string, capability("Se"));
     append_control(give_back_string, capability("rmkx"));
     append_control(resume_string, capability("smkx"));
     prepare_exit_position();

@@ -17,7 +17,8 @@
 bool terminal_take(std::string& problem);
 bool terminal_taken();
 
-// Puts back the modes, colours, keypad mode and cursor (visible, in its default shape) as the
+// Puts back the modes, colours, keypad mode and cursor (visible, in the shape that the
+// description's Se gives) as the
 // terminal had them, places the cursor at the exit row, asks for the terminal's old size if
 // the program changed it, and writes out the held back standard error. The screen keeps
 // what it shows. Idempotent. The signal handlers that end or stop the program do the same;
