@@ -93,9 +93,15 @@ void wait_until_large_enough() {
     }
 }
 
-// The last look at the page, then the terminal goes back.
+// The last look at the page, then the terminal goes back. A terminal that had grown for the
+// page gets its old size first, and the page is shown anew at that size.
 void show_last_page() {
     present();
+    if (terminal_ask_for_old_size()) {
+        take_events();
+        // Where the page no longer fits, what the terminal shows stays rather than a notice.
+        if (rows_shown(read_page_view(), terminal_size()) > 0) present();
+    }
     terminal_give_back();
 }
 

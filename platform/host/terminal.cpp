@@ -246,6 +246,15 @@ void terminal_ask_for_size(int rows, int columns) {
     for (int waited_ms = 0; waited_ms < 500 && !resize_seen; waited_ms += 50) terminal_wait(50);
 }
 
+bool terminal_ask_for_old_size() {
+    if (!terminal_taken() || !size_is_ours()) return false;
+    write_control(size_back_string);
+    // Asked for: the way out does not ask again.
+    size_was_asked.store(false);
+    for (int waited_ms = 0; waited_ms < 500 && !resize_seen; waited_ms += 50) terminal_wait(50);
+    return resize_seen != 0;
+}
+
 TerminalSize terminal_size() {
     return {LINES, COLS};
 }

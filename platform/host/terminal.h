@@ -35,6 +35,12 @@ void terminal_set_exit_row(int row);
 // size asked for on the way out, it is asked for its old size back. Once per run.
 void terminal_ask_for_size(int rows, int columns);
 
+// On the way out, before the last look at the page: asks the terminal for its old size back
+// if it still has the size asked for, and waits briefly for it. True when the size changed,
+// so that the page can be shown once more at that size (rxvt-unicode keeps only the written
+// part of each row when it shrinks, the rest in its default colours).
+bool terminal_ask_for_old_size();
+
 TerminalSize terminal_size();
 TerminalOutput& terminal_output();
 InputSource& terminal_input();

@@ -54,6 +54,32 @@ for way in q TERM; do
     sent | tail -c 300 | grep -qF "E[8;30;70t" || fail "$way: the old size was not asked back: $(sent | tail -c 200)"
 done
 
+# The usual start: 80 x 24 grows to 80 x 25; at the exit it is asked back to 80 x 24 and the
+# last page is drawn anew at that size (rxvt-unicode keeps only the written part of each row
+# when it shrinks). One that does not fit at the old size is left as it shows.
+for case in "80 24 E[8;24;80t probe" "70 30 E[8;30;70t none"; do
+    set -- $case
+    start_probe "$1" "$2"
+    rows=$(($2 > 25 ? $2 : 25))
+    for _ in $(seq 100); do
+        [ -f "$typescript" ] && sent | grep -qF "E[8;$rows;80t" && break
+        sleep 0.02
+    done
+    tmux_resize 80 "$rows"
+    tmux_wait_for "keys read: 0"
+    tmux_keys q
+    for _ in $(seq 100); do sent | grep -qF "$3" && break; sleep 0.02; done
+    tmux_resize "$1" "$2"
+    tmux_wait_exit >/dev/null
+    after=$(sent)
+    after=${after##*"$3"}
+    if [ "$4" = probe ]; then
+        case $after in *"probe ended"*) ;; *) fail "$1 x $2: the last page not drawn anew after $3" ;; esac
+    else
+        case $after in *"probe ended"* | *"needs a terminal"*) fail "$1 x $2: drawn after $3" ;; esac
+    fi
+done
+
 # Asked back only while the terminal still has the size the program asked for: a user who
 # resized it meanwhile keeps their size.
 start_probe 70 30
