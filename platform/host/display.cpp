@@ -80,25 +80,28 @@ class TerminalKeys final : public KeySource {
 
 TerminalKeys terminal_keys;
 
-// Before the program starts: a terminal too small for the page is asked to grow; if it
-// does not, it shows a notice until it is made large enough. Keys typed meanwhile are not
-// for the program.
+// Before the program starts: a terminal smaller than the page is asked to grow; one that
+// stays too small even for the page's first 24 rows shows a notice until it is made large
+// enough. Keys typed meanwhile are not for the program.
 void wait_until_large_enough() {
     terminal_ask_for_size(page_rows, page_columns);
     for (;;) {
-        take_events();
-        const TerminalSize size = terminal_size();
-        if (size.rows >= page_rows && size.columns >= page_columns) return;
-        presenter->present(read_page_view(), size);
-        terminal_set_exit_row(presenter->first_free_row());
+        present();
+        if (!presenter->showing_notice()) return;
         terminal_wait(1000);
         decoder->decode(terminal_input());
     }
 }
 
-// The last look at the page, then the terminal goes back.
+// The last look at the page, then the terminal goes back. A terminal that had grown for the
+// page gets its old size first, and the page is shown anew at that size.
 void show_last_page() {
     present();
+    if (terminal_ask_for_old_size()) {
+        take_events();
+        // Where the page no longer fits, what the terminal shows stays rather than a notice.
+        if (rows_shown(read_page_view(), terminal_size()) > 0) present();
+    }
     terminal_give_back();
 }
 

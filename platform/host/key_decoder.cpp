@@ -24,6 +24,17 @@ std::uint16_t KeyDecoder::library_key(std::uint32_t code, unsigned extra_modifie
     return pc_key_code(found->second.key, found->second.modifiers | extra_modifiers);
 }
 
+namespace {
+
+// Alt with a character key, but Alt+1 .. Alt+0, which are F1 .. F10.
+std::uint16_t alt_key_code(char32_t c) {
+    if (const int number = alt_digit_function_key(c); number != 0)
+        return pc_key_code(static_cast<PcKey>(static_cast<int>(PcKey::f1) + number - 1), 0);
+    return pc_char_code(c, true);
+}
+
+} // namespace
+
 std::vector<std::uint16_t> KeyDecoder::decode(InputSource& source, std::size_t most_keys) {
     std::vector<std::uint16_t> keys;
     TerminalInput input;
@@ -33,6 +44,10 @@ std::vector<std::uint16_t> KeyDecoder::decode(InputSource& source, std::size_t m
     while (keys.size() < most_keys && source.next(input)) {
         if (input.is_key) {
             push(library_key(input.value, 0));
+            continue;
+        }
+        if (const char32_t key = eight_bit_alt_key(input.value); key != 0) {
+            push(alt_key_code(key));
             continue;
         }
         if (input.value != 0x1B) {
@@ -59,10 +74,10 @@ void KeyDecoder::decode_escape(InputSource& source, unsigned modifiers,
         decode_sequence(source, after.value, modifiers, keys);
     } else if (after.value == 0x1B && !alt) {
         decode_escape(source, modifier::alt, keys);
-    } else if (const int number = alt_digit_function_key(after.value); number != 0 && !alt) {
-        keys.push_back(
-            pc_key_code(static_cast<PcKey>(static_cast<int>(PcKey::f1) + number - 1), 0));
-    } else if (const std::uint16_t code = pc_char_code(after.value, true); code != 0) {
+    } else if (alt) {
+        if (const std::uint16_t code = pc_char_code(after.value, true); code != 0)
+            keys.push_back(code);
+    } else if (const std::uint16_t code = alt_key_code(after.value); code != 0) {
         keys.push_back(code);
     }
 }

@@ -80,7 +80,9 @@ class KeyDecoder {
     // Takes what `source` has ready and returns the BIOS codes of the keys in it, in order.
     // Reading stops once `most_keys` keys are decoded (a whole sequence may add one more),
     // so that the rest stays with the source. Esc followed at once by a key is that key with
-    // Alt held, but Alt+1 .. Alt+0 are F1 .. F10; Esc with nothing after it is Esc. Escape
+    // Alt held, but Alt+1 .. Alt+0 are F1 .. F10; Esc with nothing after it is Esc. The
+    // eight-bit forms of the Alt keys that the screens read (U+00B0 .. U+00B9, U+00F8) are
+    // those Alt keys, as xterm and mlterm send them by default. Escape
     // sequences that the library left undecoded (xterm's modified cursor and function keys,
     // the keypad in application mode) are decoded here, by the sequence itself; one that
     // means no PC key is dropped whole.

@@ -218,6 +218,12 @@ int alt_digit_function_key(char32_t c) {
     return c == '0' ? 10 : 0;
 }
 
+char32_t eight_bit_alt_key(char32_t c) {
+    constexpr char32_t eighth_bit = 0x80;
+    if (c >= (U'0' | eighth_bit) && c <= (U'9' | eighth_bit)) return c & ~eighth_bit;
+    return c == (U'x' | eighth_bit) ? U'x' : 0;
+}
+
 std::uint16_t keypad_key(char32_t letter) {
     for (const KeypadKey& k : keypad_keys)
         if (k.letter == letter) return k.code;

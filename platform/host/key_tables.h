@@ -25,6 +25,10 @@ constexpr int largest_parameter = 9'999;
 // Alt+1 .. Alt+9 and Alt+0 stand for F1 .. F10, for the terminals that keep those keys for
 // their own menus: the number of the function key, or 0 for any other character.
 int alt_digit_function_key(char32_t c);
+// The key that a character with its eighth bit set stands for, as xterm and mlterm send Alt
+// with a key by default (Alt+1 as U+00B1 '±', Alt+0 as U+00B0 '°', Alt+X as U+00F8 'ø'): the
+// top row's digits and X, the Alt keys that the screens read; 0 for any other character.
+char32_t eight_bit_alt_key(char32_t c);
 // The PC's code of a keypad key in the terminal's application mode, by the sequence's
 // letter; 0 for a letter that is none.
 std::uint16_t keypad_key(char32_t letter);

@@ -1,5 +1,6 @@
 #include "presenter.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "bios_data.h"
@@ -45,9 +46,9 @@ std::vector<CellRun> PageMirror::update(const std::array<std::uint16_t, page_cel
     return runs;
 }
 
-std::string too_small_notice(TerminalSize size) {
-    return "Murmelin needs a terminal of at least 80 x 25.\nThis one is " +
-           std::to_string(size.columns) + " x " + std::to_string(size.rows) +
+std::string too_small_notice(TerminalSize size, int rows_needed) {
+    return "Murmelin needs a terminal of at least 80 x " + std::to_string(rows_needed) +
+           ".\nThis one is " + std::to_string(size.columns) + " x " + std::to_string(size.rows) +
            ": please make it larger.\n(Ctrl+C ends the program.)";
 }
 
@@ -64,7 +65,21 @@ int rows_with_text(const PageView& view) {
     return 0;
 }
 
+// Code page 437's line drawing: the single and double lines, their corners and crossings.
+bool frame_or_blank(std::uint16_t cell) {
+    const auto character = static_cast<std::uint8_t>(cell & 0xFF);
+    return character == ' ' || character == 0x00 || character == 0xFF ||
+           (character >= 0xB3 && character <= 0xDA);
+}
+
 } // namespace
+
+int rows_shown(const PageView& view, TerminalSize size) {
+    if (size.columns < page_columns || size.rows < page_rows - 1) return 0;
+    if (size.rows >= page_rows) return page_rows;
+    const auto last_row = view.cells.begin() + (page_rows - 1) * page_columns;
+    return std::all_of(last_row, view.cells.end(), frame_or_blank) ? page_rows - 1 : 0;
+}
 
 void Presenter::redraw_all() {
     output_.blank();
@@ -74,9 +89,12 @@ void Presenter::redraw_all() {
 }
 
 void Presenter::present(const PageView& view, TerminalSize size) {
-    if (size.rows < page_rows || size.columns < page_columns) {
+    const int rows = rows_shown(view, size);
+    if (rows == 0) {
         if (notice_shown_ && size == notice_size_) return;
-        first_free_row_ = output_.show_notice(too_small_notice(size));
+        const int rows_needed =
+            size.columns >= page_columns && size.rows == page_rows - 1 ? page_rows : page_rows - 1;
+        first_free_row_ = output_.show_notice(too_small_notice(size, rows_needed));
         output_.show_cursor(CursorLook::hidden, 0, 0);
         output_.flush();
         notice_shown_ = true;
@@ -85,7 +103,8 @@ void Presenter::present(const PageView& view, TerminalSize size) {
         cursor_known_ = false;
         return;
     }
-    if (notice_shown_) redraw_all();
+    if (notice_shown_ || rows != rows_shown_) redraw_all();
+    rows_shown_ = rows;
     if (view.mode != mode_shown_) {
         mirror_.invalidate();
         mode_shown_ = view.mode;
@@ -93,6 +112,7 @@ void Presenter::present(const PageView& view, TerminalSize size) {
     const std::vector<CellRun> runs = mirror_.update(view.cells);
     if (!runs.empty()) rows_with_text_ = rows_with_text(view);
     for (const CellRun& run : runs) {
+        if (run.row >= rows) continue;
         for (int column = run.column; column < run.column + run.length; ++column) {
             const std::uint16_t cell =
                 view.cells[static_cast<std::size_t>(run.row * page_columns + column)];
@@ -100,7 +120,7 @@ void Presenter::present(const PageView& view, TerminalSize size) {
                              look_of_attribute(static_cast<std::uint8_t>(cell >> 8), view.mode));
         }
     }
-    const bool on_page = view.cursor_row >= 0 && view.cursor_row < page_rows &&
+    const bool on_page = view.cursor_row >= 0 && view.cursor_row < rows &&
                          view.cursor_column >= 0 && view.cursor_column < page_columns;
     const CursorLook look = on_page ? cursor_look(view.cursor_shape) : CursorLook::hidden;
     const bool cursor_changed =

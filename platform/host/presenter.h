@@ -69,23 +69,29 @@ struct TerminalSize {
     friend bool operator==(const TerminalSize&, const TerminalSize&) = default;
 };
 
-// The message shown instead of the page on a terminal smaller than 80 x 25.
-std::string too_small_notice(TerminalSize size);
+// The rows of `view` that a terminal of `size` shows: the whole page where it has 80 x 25;
+// on one of 24 rows the first 24, while the page's last row holds nothing but frame (line
+// drawing and blanks); otherwise none, and the terminal shows the notice instead.
+int rows_shown(const PageView& view, TerminalSize size);
+
+// The message shown instead of the page on a terminal too small for it, which needs
+// `rows_needed` rows of 80 columns.
+std::string too_small_notice(TerminalSize size, int rows_needed);
 
 class Presenter {
   public:
     explicit Presenter(TerminalOutput& output) : output_(output) {}
 
-    // Brings the terminal up to `view`. On a terminal smaller than the page it shows the
-    // notice instead (once per size) and, when the terminal fits again, the whole page.
-    // Sends nothing when nothing changed.
+    // Brings the terminal up to `view`, as many rows of it as rows_shown() gives. Where that
+    // is none it shows the notice instead (once per size) and, when the terminal fits again,
+    // the page anew. Sends nothing when nothing changed.
     void present(const PageView& view, TerminalSize size);
     // The terminal's screen is lost (a resume): the next present draws everything anew.
     void redraw_all();
     bool showing_notice() const { return notice_shown_; }
     // The first row (0-based) below what is shown: below the notice, or below the page's
-    // last row with anything but blanks on it; the visible cursor's row where that is lower,
-    // as a PC's prompt would follow there.
+    // last row with anything but blanks on it (a row left out counts: the terminal scrolls);
+    // the visible cursor's row where that is lower, as a PC's prompt would follow there.
     int first_free_row() const { return first_free_row_; }
 
   private:
@@ -94,6 +100,7 @@ class Presenter {
     bool notice_shown_ = false;
     bool cursor_known_ = false;
     TerminalSize notice_size_{};
+    int rows_shown_ = page_rows;
     int first_free_row_ = 0;
     int rows_with_text_ = 0;
     std::uint8_t mode_shown_ = 0;

@@ -11,11 +11,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include <curses.h>
@@ -65,6 +67,37 @@ void forget_keypad_definitions() {
         const char sequence[] = {'\033', 'O', letter, '\0'};
         if (key_defined(sequence) > 0) define_key(sequence, 0);
     }
+}
+
+// The terminal's own answer to whether it keeps colours by their levels, for the terminals
+// that do without saying so (xterm, kitty). Asked only where the answer can come from the
+// terminal itself: screen passes the question on to the terminal around it, which would
+// answer for a program that cannot show what it says, and the Linux console would print it.
+// Whatever else arrives meanwhile (a key typed in these first moments) goes with the answer.
+bool terminal_answers_direct_colour() {
+    const char* type = std::getenv("TERM");
+    if (type == nullptr || std::strncmp(type, "screen", 6) == 0 || std::strcmp(type, "linux") == 0)
+        return false;
+    std::fflush(stdout);
+    write_all(tty_out, direct_colour_query.data(), direct_colour_query.size());
+    // A terminal answers at once; past this it is taken for one without direct colour.
+    constexpr auto time_limit = std::chrono::milliseconds(300);
+    const auto deadline = std::chrono::steady_clock::now() + time_limit;
+    std::string answer;
+    while (!direct_colour_answer_complete(answer) && answer.size() < 4096) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        pollfd fd{tty_in, POLLIN, 0};
+        if (poll(&fd, 1, static_cast<int>(left.count()) + 1) <= 0) continue;
+        char bytes[256];
+        const ssize_t got = read(tty_in, bytes, sizeof bytes);
+        if (got > 0)
+            answer.append(bytes, static_cast<std::size_t>(got));
+        else if (got == 0 || errno != EINTR)
+            break;
+    }
+    return direct_colour_answer_says_yes(answer);
 }
 
 void give_back_on_exit() {
@@ -124,7 +157,7 @@ bool terminal_take(std::string& problem) {
 
     const bool colour = terminal_video_mode() == video_mode_colour80 && has_colors();
     if (colour) start_color();
-    output.start(colour, direct_colour_terminal());
+    output.start(colour, colour && (direct_colour_terminal() || terminal_answers_direct_colour()));
     input.start();
     forget_keypad_definitions();
 
@@ -144,9 +177,9 @@ bool terminal_take(std::string& problem) {
         append_control(give_back_string, "\033[0m");
     if (colour) append_control(give_back_string, capability("op"));
     append_control(give_back_string, capability("cnorm"));
-    // The terminal's default cursor shape (DECSCUSR 0); some descriptions' Se is a steady
-    // block instead.
-    if (capability("Ss") != nullptr) append_control(give_back_string, "\033[0 q");
+    // The cursor's shape as the terminal's description gives it back; where it names none,
+    // the program never changed it (shapes go through its Ss).
+    append_control(give_back_string, capability("Se"));
     append_control(give_back_string, capability("rmkx"));
     append_control(resume_string, capability("smkx"));
     prepare_exit_position();
@@ -211,6 +244,15 @@ void terminal_ask_for_size(int rows, int columns) {
     // A terminal that honours the request answers with a new size at once; one that does
     // not leaves the program waiting only this long.
     for (int waited_ms = 0; waited_ms < 500 && !resize_seen; waited_ms += 50) terminal_wait(50);
+}
+
+bool terminal_ask_for_old_size() {
+    if (!terminal_taken() || !size_is_ours()) return false;
+    write_control(size_back_string);
+    // Asked for: the way out does not ask again.
+    size_was_asked.store(false);
+    for (int waited_ms = 0; waited_ms < 500 && !resize_seen; waited_ms += 50) terminal_wait(50);
+    return resize_seen != 0;
 }
 
 TerminalSize terminal_size() {

@@ -17,7 +17,8 @@
 bool terminal_take(std::string& problem);
 bool terminal_taken();
 
-// Puts back the modes, colours, keypad mode and cursor (visible, in its default shape) as the
+// Puts back the modes, colours, keypad mode and cursor (visible, in the shape that the
+// description's Se gives) as the
 // terminal had them, places the cursor at the exit row, asks for the terminal's old size if
 // the program changed it, and writes out the held back standard error. The screen keeps
 // what it shows. Idempotent. The signal handlers that end or stop the program do the same;
@@ -33,6 +34,12 @@ void terminal_set_exit_row(int row);
 // what is short; XTWINOPS 8) and waits briefly for its answer. If the terminal still has the
 // size asked for on the way out, it is asked for its old size back. Once per run.
 void terminal_ask_for_size(int rows, int columns);
+
+// On the way out, before the last look at the page: asks the terminal for its old size back
+// if it still has the size asked for, and waits briefly for it. True when the size changed,
+// so that the page can be shown once more at that size (rxvt-unicode keeps only the written
+// part of each row when it shrinks, the rest in its default colours).
+bool terminal_ask_for_old_size();
 
 TerminalSize terminal_size();
 TerminalOutput& terminal_output();

@@ -49,7 +49,7 @@ void write_all(int fd, const char* text, std::size_t length) {
     }
 }
 
-static void write_control(const ControlString& control) {
+void write_control(const ControlString& control) {
     write_all(tty_out, control.text, control.length);
 }
 
@@ -78,8 +78,7 @@ void release_stderr() {
     }
 }
 
-// The terminal still has the size that the program asked for.
-static bool size_is_ours() {
+bool size_is_ours() {
     if (!size_was_asked.load()) return false;
     struct winsize now {};
     return ioctl(tty_out, TIOCGWINSZ, &now) == 0 && now.ws_row == size_asked.ws_row &&

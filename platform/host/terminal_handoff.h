@@ -56,6 +56,9 @@ extern volatile sig_atomic_t resize_seen;
 extern volatile sig_atomic_t resume_seen;
 
 void write_all(int fd, const char* text, std::size_t length);
+void write_control(const ControlString& control);
+// The terminal still has the size that the program asked for.
+bool size_is_ours();
 void wake_program();
 // Sends standard error to the holding file.
 void hold_stderr();

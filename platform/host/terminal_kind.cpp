@@ -1,6 +1,8 @@
 #include "terminal_kind.h"
 
 #include <cstdlib>
+#include <string>
+#include <string_view>
 
 #include <curses.h>
 #include <term.h>
@@ -31,4 +33,28 @@ bool terminal_type_known(int fd) {
     if (std::getenv("TERM") == nullptr || setupterm(nullptr, fd, &error) != OK) return false;
     del_curterm(cur_term);
     return true;
+}
+
+bool direct_colour_answer_complete(std::string_view answer) {
+    const std::size_t start = answer.find("\033[?");
+    return start != std::string_view::npos && answer.find('c', start) != std::string_view::npos;
+}
+
+bool direct_colour_answer_says_yes(std::string_view answer) {
+    constexpr std::string_view status_start = "\033P1$r";
+    const std::size_t start = answer.find(status_start);
+    if (start == std::string_view::npos) return false;
+    const std::size_t end = answer.find('m', start);
+    if (end == std::string_view::npos) return false;
+    // The attributes as ";" p1 ";" p2 ... "m", so that each parameter has its bounds.
+    const std::string attributes =
+        ";" + std::string(answer.substr(start + status_start.size(),
+                                        end + 1 - start - status_start.size()));
+    for (const std::string_view levels : {";48;2;1;2;3", ";48:2:1:2:3", ";48:2::1:2:3"}) {
+        const std::size_t at = attributes.find(levels);
+        if (at != std::string::npos &&
+            (attributes[at + levels.size()] == ';' || attributes[at + levels.size()] == 'm'))
+            return true;
+    }
+    return false;
 }

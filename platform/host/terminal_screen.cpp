@@ -82,8 +82,7 @@ class NcursesOutput final : public ScreenOutput {
     void start(bool colour, bool direct) override {
         colour_ = colour;
         direct_ = colour && direct;
-        sixteen_colours_ = colour && COLORS >= 16;
-        cube_colours_ = colour && COLORS >= 256;
+        palette_size_ = COLORS >= 256 ? 256 : COLORS >= 16 ? 16 : 8;
         cursor_style_ = capability("Ss");
         address_ = capability("cup");
     }
@@ -96,22 +95,10 @@ class NcursesOutput final : public ScreenOutput {
         attr_t attributes = A_NORMAL;
         int pair = 0;
         if (look.colour) {
-            const int foreground_code = static_cast<int>(look.foreground);
-            const int background_code = static_cast<int>(look.background);
-            const bool bright_foreground = (foreground_code & 8) != 0;
-            const bool bright_background = (background_code & 8) != 0;
-            int foreground = ansi_hue(look.foreground);
-            int background = ansi_hue(look.background);
-            if (cube_colours_) {
-                foreground = cube_colour(look.foreground);
-                background = cube_colour(look.background);
-            } else if (sixteen_colours_) {
-                foreground += bright_foreground ? 8 : 0;
-                background += bright_background ? 8 : 0;
-            } else if (bright_foreground) {
-                attributes |= A_BOLD; // eight colours: bold is the bright half
-            }
-            if (colour_) pair = alloc_pair(foreground, background);
+            const PaletteColours colours =
+                palette_colours(look.foreground, look.background, palette_size_);
+            if (colours.bold) attributes |= A_BOLD;
+            if (colour_) pair = alloc_pair(colours.foreground, colours.background);
             if (pair < 0) pair = 0;
         } else {
             if (look.intense) attributes |= A_BOLD;
@@ -266,8 +253,7 @@ class NcursesOutput final : public ScreenOutput {
     bool look_known_ = false;
     int next_row_ = -1;
     int next_column_ = 0;
-    bool sixteen_colours_ = false;
-    bool cube_colours_ = false; // the fixed colour cube, which themes leave alone
+    int palette_size_ = 8;
     const char* cursor_style_ = nullptr;
     bool cursor_known_ = false;
     CursorLook cursor_ = CursorLook::hidden;

@@ -53,6 +53,41 @@ constexpr int distance(Rgb a, Rgb b) {
     return red * red + green * green + blue * blue;
 }
 
+// The square of how far apart two colours look: the distance of their levels weighted as
+// the eye weighs them ("redmean": green most, red more in reddish colours, blue in bluish).
+constexpr int seen_distance(Rgb a, Rgb b) {
+    const int red_mean = (a.red + b.red) / 2;
+    const int red = a.red - b.red;
+    const int green = a.green - b.green;
+    const int blue = a.blue - b.blue;
+    return ((512 + red_mean) * red * red >> 8) + 4 * green * green +
+           ((767 - red_mean) * blue * blue >> 8);
+}
+
+// xterm's first 16 colours, for terminals whose palette the program cannot see.
+constexpr std::array<Rgb, 16> xterm_palette = {{
+    {0x00, 0x00, 0x00},
+    {0xCD, 0x00, 0x00},
+    {0x00, 0xCD, 0x00},
+    {0xCD, 0xCD, 0x00},
+    {0x00, 0x00, 0xEE},
+    {0xCD, 0x00, 0xCD},
+    {0x00, 0xCD, 0xCD},
+    {0xE5, 0xE5, 0xE5},
+    {0x7F, 0x7F, 0x7F},
+    {0xFF, 0x00, 0x00},
+    {0x00, 0xFF, 0x00},
+    {0xFF, 0xFF, 0x00},
+    {0x5C, 0x5C, 0xFF},
+    {0xFF, 0x00, 0xFF},
+    {0x00, 0xFF, 0xFF},
+    {0xFF, 0xFF, 0xFF},
+}};
+
+constexpr Rgb palette_rgb(int index) {
+    return index < cube_first ? xterm_palette[static_cast<std::size_t>(index)]
+                              : fixed_colour(index);
+}
 constexpr std::array<int, 16> make_cube_of_colour() {
     std::array<int, 16> table{};
     for (std::size_t colour = 0; colour < table.size(); ++colour) {
@@ -73,18 +108,52 @@ bool monochrome_mode(std::uint8_t mode) {
     return mode == 2 || mode == 7;
 }
 
-} // namespace
-
 int ansi_hue(PcColour colour) {
     return ansi_of_hue[static_cast<std::size_t>(static_cast<int>(colour) & 7)];
 }
+
+bool bright(PcColour colour) {
+    return (static_cast<int>(colour) & 8) != 0;
+}
+
+int cube_colour(PcColour colour) {
+    return cube_of_colour[static_cast<std::size_t>(colour) & 15];
+}
+
+} // namespace
 
 Rgb pc_rgb(PcColour colour) {
     return pc_shades[static_cast<std::size_t>(colour) & 15];
 }
 
-int cube_colour(PcColour colour) {
-    return cube_of_colour[static_cast<std::size_t>(colour) & 15];
+PaletteColours palette_colours(PcColour foreground, PcColour background, int palette_size) {
+    // The PC's colours in their places; in 8 colours entries 8-15 stand for bold.
+    const auto place = [palette_size](PcColour colour) {
+        if (palette_size >= 256) return cube_colour(colour);
+        return ansi_hue(colour) + (bright(colour) ? 8 : 0);
+    };
+    const int background_entry = palette_size >= 16 ? place(background) : ansi_hue(background);
+    const Rgb shown_background = palette_rgb(background_entry);
+    const Rgb wanted = pc_rgb(foreground);
+    // Apart: at least three quarters of the PC's distance, compared as squares.
+    const int needed = seen_distance(wanted, pc_rgb(background)) * 9 / 16;
+    const auto apart = [&](int entry) {
+        return seen_distance(palette_rgb(entry), shown_background) >= needed;
+    };
+    int foreground_entry = place(foreground);
+    if (!apart(foreground_entry)) {
+        const int first = palette_size >= 256 ? cube_first : 0;
+        const int end = palette_size >= 256 ? grey_first + grey_count : 16;
+        int best = -1;
+        for (int entry = first; entry < end; ++entry) {
+            if (apart(entry) && (best < 0 || seen_distance(palette_rgb(entry), wanted) <
+                                                 seen_distance(palette_rgb(best), wanted)))
+                best = entry;
+        }
+        if (best >= 0) foreground_entry = best;
+    }
+    if (palette_size >= 16) return {foreground_entry, background_entry, false};
+    return {foreground_entry & 7, background_entry, foreground_entry >= 8};
 }
 
 CellLook look_of_attribute(std::uint8_t attribute, std::uint8_t mode) {

@@ -44,9 +44,6 @@ struct CellLook {
 // background 0 underlined, bit 3 intense in normal and underlined text.
 CellLook look_of_attribute(std::uint8_t attribute, std::uint8_t mode);
 
-// The ANSI palette index (0-7) of a PC colour's hue, without its intensity bit.
-int ansi_hue(PcColour colour);
-
 // A colour by its red, green and blue levels (0-255 each).
 struct Rgb {
     std::uint8_t red = 0;
@@ -59,9 +56,22 @@ struct Rgb {
 // for brown, #55FFFF for light cyan).
 Rgb pc_rgb(PcColour colour);
 
-// The entry of a 256-colour terminal's fixed colours (16-255: the 6 x 6 x 6 cube and the grey
-// ramp, which themes leave alone) nearest to the PC's shade of `colour`.
-int cube_colour(PcColour colour);
+// The palette entries in which a terminal without direct colour shows `foreground` on
+// `background`, with `palette_size` colours (8, 16 or 256). The PC's colours take their
+// places in the palette: in 8 the hue's entry (red, green, blue order), a bright foreground
+// bold; in 16 the bright ones the upper eight; in 256 the fixed colours (16-255: the 6 x 6 x 6
+// cube and the grey ramp, which themes leave alone) nearest to the PC's shades. Where that
+// brings the foreground too near its background (nearer than three quarters of the PC's own
+// distance between the two, in xterm's palette for the first 16 entries), the foreground
+// takes the entry nearest to its shade that keeps them apart: light cyan on cyan, the hot key
+// of a highlighted menu item, is light grey on cyan in 8 colours.
+struct PaletteColours {
+    int foreground = 7;
+    int background = 0;
+    bool bold = false; // 8 colours: bold gives the bright half
+    friend bool operator==(const PaletteColours&, const PaletteColours&) = default;
+};
+PaletteColours palette_colours(PcColour foreground, PcColour background, int palette_size);
 
 enum class CursorLook : std::uint8_t { hidden, underline, block };
 

@@ -30,14 +30,15 @@ fi
 # 0x4E 0x87, one 'A' each (tmux names each colour once, when it changes). With 256 colours
 # they are the fixed cube's entries nearest the PC's shades (#00AAAA is 37, #0000AA 19,
 # #55FFFF 87, #AAAAAA 248, #FFFF55 227, #AA0000 124, #555555 240), which themes leave alone;
-# with 8 the terminal's palette, bold for the bright foregrounds.
+# with 8 the terminal's palette, bold for the bright foregrounds, but light cyan on cyan
+# (0x3B, bold cyan on cyan there) light grey on cyan, to stay apart.
 esc=$'\e'
 cube="attributes: ${esc}[38;5;37m${esc}[48;5;19mA${esc}[38;5;19m${esc}[48;5;37mA"
 cube+="${esc}[38;5;87m${esc}[48;5;19mA${esc}[48;5;37mA${esc}[38;5;16m${esc}[48;5;248mA"
 cube+="${esc}[38;5;231m${esc}[48;5;16mA${esc}[38;5;19mA${esc}[38;5;16mA"
 cube+="${esc}[38;5;227m${esc}[48;5;124mA${esc}[38;5;248m${esc}[48;5;240mA"
 palette="attributes: ${esc}[36m${esc}[44mA${esc}[34m${esc}[46mA${esc}[1m${esc}[36m${esc}[44mA"
-palette+="${esc}[46mA${esc}[0m${esc}[30m${esc}[47mA${esc}[1m${esc}[37m${esc}[40mA${esc}[0m"
+palette+="${esc}[0m${esc}[37m${esc}[46mA${esc}[30m${esc}[47mA${esc}[1m${esc}[37m${esc}[40mA${esc}[0m"
 palette+="${esc}[34m${esc}[40mA${esc}[30mA${esc}[1m${esc}[33m${esc}[41mA${esc}[0m${esc}[37m${esc}[40mA"
 attributes=$(tmux_run capture-pane -p -e -t e2e | sed -n 10p)
 case "$attributes" in
@@ -134,8 +135,8 @@ sleep 0.1
 [ "$(tmux_query '#{cursor_flag}')" = 0 ] || fail "shape 0x2020 does not hide the cursor"
 
 # The shapes reach the terminal as its cursor styles (DECSCUSR, which tmux's description
-# names): 0x0607 a blinking underline, 0x0007 a blinking block; at the end the terminal's
-# default style (DECSCUSR 0) is back.
+# names): 0x0607 a blinking underline, 0x0007 a blinking block; at the end the style that
+# the description gives back (its Se: 2, a steady block).
 tmux_start 80 25 "script -q -f -c '$bin/display_probe' $tmux_dir/typescript"
 tmux_wait_for "keys read: 0"
 tmux_keys c
@@ -143,7 +144,7 @@ tmux_wait_for "last: 2E63"
 tmux_keys q
 tmux_wait_exit >/dev/null
 styles=$(grep -ao $'\e\\[[0-9] q' "$tmux_dir/typescript" | sed 's/[^0-9]//g' | tr '\n' ' ')
-[ "$styles" = "3 1 0 " ] || fail "cursor styles sent: $styles"
+[ "$styles" = "3 1 2 " ] || fail "cursor styles sent: $styles"
 
 # Monochrome (NO_COLOR, video mode 2): no colour; 0x0F intense, 0x70 reverse, 0x01
 # underlined, 0x00 invisible.

@@ -70,4 +70,26 @@ check_given_back "Ctrl+C at the notice" 130 "This one is 70 x 20"
 start_probe
 kill -s SEGV "$(cat "$tmux_dir/pid")"
 check_given_back "SIGSEGV" 139 "keys read: 0"
+# The cursor's shape goes back as the terminal's description says: xterm's Se, its steady
+# block, after the shapes the program used; a description without Ss and Se gets no shape
+# at all.
+for case in "xterm:E[2 q" "rxvt:"; do
+    term=${case%%:*} shape=${case#*:}
+    rm -f "$tmux_dir/typescript"
+    tmux_start 80 25 "TERM=$term script -qfc '$bin/display_probe' $tmux_dir/typescript"
+    tmux_wait_for "keys read: 0"
+    tmux_keys c
+    tmux_wait_for "keys read: 1"
+    tmux_keys q
+    tmux_wait_exit >/dev/null
+    sent=$(tr '\033' E <"$tmux_dir/typescript")
+    shapes=$(printf '%s' "$sent" | grep -o 'E\[[0-9]* q' | tr '\n' ' ')
+    if [ -z "$shape" ]; then
+        [ -z "$shapes" ] || fail "TERM=$term: cursor shapes sent: $shapes"
+    else
+        [ "$(printf '%s' "${sent##*probe ended}" | grep -o 'E\[[0-9]* q' | tr '\n' ' ')" = "$shape " ] ||
+            fail "TERM=$term: the way out did not end in $shape: $(printf '%s' "${sent##*probe ended}" | tail -c 120)"
+        [ "${shapes%% *}" = "$shape" ] && fail "TERM=$term: no shape of the program's own was sent: $shapes"
+    fi
+done
 echo "display restore: ok"

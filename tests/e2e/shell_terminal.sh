@@ -71,7 +71,7 @@ row 18 | grep -qF "$sentence" || fail "the field changed behind the manual: $(ro
 # 20 x 5 and back, a storm of size changes, and a 10,000-character paste: the form keeps
 # its contents, and the program still answers.
 tmux_resize 20 5
-tmux_wait_for "80 x 25"
+tmux_wait_for "80 x 24"
 tmux_type "$(head -c 10000 /dev/zero | tr '\0' 'z')"
 for size in "30 10" "90 30" "20 5" "100 40" "79 25" "80 24" "81 26" "40 12"; do
     tmux_resize $size
@@ -92,7 +92,8 @@ tmux_wait_for "Sample the Vocabulary"
 sleep 0.3
 
 # The way out: the notice stays, the prompt starts on the row below it, not blue, and the
-# terminal's default colours and cursor shape are back.
+# terminal's default colours and the cursor shape of its description's Se (tmux-256color's
+# steady block) are back.
 tmux_press x
 [ "$(tmux_wait_exit 20)" = 0 ] || fail "exit status"
 tmux_screen | grep -qF "murml hello there" || fail "the closing notice is gone"
@@ -100,10 +101,10 @@ tmux_screen | grep -qF "murml hello there" || fail "the closing notice is gone"
 tmux_run capture-pane -p -e -t e2e | sed -n 15p | grep -q '48;5' && fail "the prompt's row is blue"
 ending=$(tail -c 200 typescript | tr '\033' E)
 case $ending in
-*"E[0mE[39;49m"*"E[0 q"*) ;;
-*) fail "no SGR 0 and default cursor shape on the way out: $ending" ;;
+*"E[0mE[39;49m"*"E[2 q"*) ;;
+*) fail "no SGR 0 and Se's cursor shape on the way out: $ending" ;;
 esac
-case ${ending##*E[0 q} in *" q"*) fail "a cursor shape after the default one: $ending" ;; esac
+case ${ending##*E[2 q} in *" q"*) fail "a cursor shape after Se's: $ending" ;; esac
 
 # Ctrl+C, SIGTERM and SIGHUP on the menu: the page stays, scrolled by one row, and the
 # prompt starts on a clean bottom row.

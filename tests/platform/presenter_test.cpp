@@ -179,7 +179,7 @@ TEST_F(PresenterTest, ASmallTerminalShowsTheNoticeOnceAndThePageWholeWhenItFits)
     settle();
     presenter.present(view, {20, 60});
     ASSERT_EQ(out.notices.size(), 1u);
-    EXPECT_NE(out.notices[0].find("80 x 25"), std::string::npos);
+    EXPECT_NE(out.notices[0].find("at least 80 x 24"), std::string::npos);
     EXPECT_NE(out.notices[0].find("60 x 20"), std::string::npos);
     EXPECT_TRUE(out.puts.empty());
     EXPECT_TRUE(presenter.showing_notice());
@@ -196,6 +196,66 @@ TEST_F(PresenterTest, ASmallTerminalShowsTheNoticeOnceAndThePageWholeWhenItFits)
     EXPECT_EQ(out.blanks, 1);
     EXPECT_EQ(out.puts.size(), static_cast<std::size_t>(page_cells));
     EXPECT_FALSE(presenter.showing_notice());
+}
+
+TEST(RowsShown, TwentyFourRowsShowThePageWhileItsLastRowIsOnlyFrame) {
+    struct Case {
+        TerminalSize size;
+        std::uint16_t last_row_cell; // at column 40 of row 25, the rest frame
+        int rows;
+    };
+    const Case cases[] = {
+        {{25, 80}, 0x1341, 25}, {{30, 100}, 0x1341, 25}, {{24, 80}, 0x13CD, 24},
+        {{24, 80}, 0x13C4, 24}, {{24, 80}, 0x1320, 24},  {{24, 120}, 0x13D9, 24},
+        {{24, 80}, 0x1341, 0},  {{24, 80}, 0x13DB, 0},   {{24, 80}, 0x13B0, 0},
+        {{23, 80}, 0x13CD, 0},  {{24, 79}, 0x13CD, 0},   {{25, 79}, 0x13CD, 0},
+    };
+    for (const Case& c : cases) {
+        PageView view = blank_page();
+        for (int column = 0; column < page_columns; ++column) put(view, 24, column, 0x13C4);
+        put(view, 24, 0, 0x13C0);
+        put(view, 24, 40, c.last_row_cell);
+        EXPECT_EQ(rows_shown(view, c.size), c.rows)
+            << c.size.columns << " x " << c.size.rows << ", cell " << std::hex << c.last_row_cell;
+    }
+}
+
+TEST_F(PresenterTest, TwentyFourRowsLeaveOutTheFramesLastRowAndItsCursor) {
+    for (int column = 0; column < page_columns; ++column) put(view, 24, column, 0x13CD);
+    put(view, 23, 5, 0x1341);
+    view.cursor_shape = 0x0607;
+    view.cursor_row = 24;
+    presenter.present(view, {24, 80});
+    EXPECT_FALSE(presenter.showing_notice());
+    ASSERT_EQ(out.puts.size(), static_cast<std::size_t>(page_cells - page_columns));
+    EXPECT_EQ(out.puts.back().row, 23);
+    EXPECT_EQ(out.cursors.back().look, CursorLook::hidden);
+    // The frame's row counts as shown: the prompt goes below it, the terminal scrolling.
+    EXPECT_EQ(presenter.first_free_row(), 25);
+    out.forget();
+
+    // Text on the last row needs all 25 rows.
+    put(view, 24, 40, 0x1341);
+    presenter.present(view, {24, 80});
+    ASSERT_EQ(out.notices.size(), 1u);
+    EXPECT_NE(out.notices[0].find("at least 80 x 25"), std::string::npos);
+    out.forget();
+    put(view, 24, 40, 0x13CD);
+    presenter.present(view, {24, 80});
+    EXPECT_EQ(out.blanks, 1);
+    EXPECT_EQ(out.puts.size(), static_cast<std::size_t>(page_cells - page_columns));
+    out.forget();
+
+    // Grown to 25 rows: the last row too, and the cursor on it.
+    presenter.present(view, fits);
+    EXPECT_EQ(out.blanks, 1);
+    EXPECT_EQ(out.puts.size(), static_cast<std::size_t>(page_cells));
+    EXPECT_EQ(out.cursors.back(), (FakeOutput::Cursor{CursorLook::underline, 24, 0}));
+    out.forget();
+    // And back to 24.
+    presenter.present(view, {24, 80});
+    EXPECT_EQ(out.blanks, 1);
+    EXPECT_EQ(out.puts.size(), static_cast<std::size_t>(page_cells - page_columns));
 }
 
 TEST_F(PresenterTest, RedrawAllAndAModeChangeDrawEverything) {

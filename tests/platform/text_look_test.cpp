@@ -83,3 +83,50 @@ TEST(CursorLook, ShapesOfTheProgramAndTheBios) {
 }
 
 } // namespace
+
+namespace {
+
+struct PaletteCase {
+    int palette_size;
+    std::uint8_t attribute;
+    PaletteColours colours;
+};
+
+const PaletteCase palette_cases[] = {
+    // The scheme's four: cyan on blue, blue on cyan, light cyan on blue, and the highlighted
+    // item's hot key, light cyan on cyan, which 8 and 16 colours (xterm's #00FFFF on #00CDCD)
+    // would bring too near its background: light grey instead.
+    {8, 0x13, {6, 4, false}},
+    {8, 0x31, {4, 6, false}},
+    {8, 0x1B, {6, 4, true}},
+    {8, 0x3B, {7, 6, false}},
+    {16, 0x13, {6, 4, false}},
+    {16, 0x1B, {14, 4, false}},
+    {16, 0x3B, {7, 6, false}},
+    // The cube keeps them apart as the PC does: #5FFFFF on #00AFAF.
+    {256, 0x13, {37, 19, false}},
+    {256, 0x31, {19, 37, false}},
+    {256, 0x1B, {87, 19, false}},
+    {256, 0x3B, {87, 37, false}},
+    // Others in their places: yellow on red, brown on black, light grey on dark grey.
+    {8, 0x4E, {3, 1, true}},
+    {16, 0x06, {3, 0, false}},
+    {16, 0x87, {7, 8, false}},
+    {256, 0x06, {130, 16, false}},
+    // Nothing on nothing stays so.
+    {8, 0x00, {0, 0, false}},
+    {256, 0x11, {19, 19, false}},
+};
+
+} // namespace
+
+TEST(PaletteColours, PlacesThePcsColoursAndKeepsAForegroundApartFromItsBackground) {
+    for (const PaletteCase& c : palette_cases) {
+        const PaletteColours got =
+            palette_colours(static_cast<PcColour>(c.attribute & 0x0F),
+                            static_cast<PcColour>(c.attribute >> 4), c.palette_size);
+        EXPECT_EQ(got, c.colours) << c.palette_size << " colours, attribute " << std::hex
+                                  << int{c.attribute} << ": " << std::dec << got.foreground
+                                  << " on " << got.background << (got.bold ? " bold" : "");
+    }
+}
