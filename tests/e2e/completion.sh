@@ -15,7 +15,7 @@ mkdir -p sounds "with space"
 : >hello.snd
 : >sp1.raw
 : >"with space/bell"
-: >test
+: >./test
 
 # What the completion offers for the command line COMMAND WORD... (the last word is the one
 # being completed), one candidate a line, sorted.
