@@ -1,6 +1,7 @@
 #!/bin/bash
 # What `cmake --install` puts where a package takes it from: the programs, their manual
-# pages, the bash completion for murml and velp, and a copyright file that states the MIT
+# pages, the completions for murml and velp (bash, zsh, fish), the desktop entry and its
+# icon, and a copyright file that states the MIT
 # licence and what the recordings are made with. Run as: install_tree.sh BUILD/bin
 set -euo pipefail
 bin=$1
@@ -15,6 +16,8 @@ DESTDIR=$work cmake --install "$build" --prefix /usr >"$work/install.log" ||
 root=$work/usr
 for f in bin/murml bin/velp bin/murml-pack share/man/man1/murml.1.gz \
     share/bash-completion/completions/murml share/bash-completion/completions/velp \
+    share/zsh/site-functions/_murml share/zsh/vendor-completions/_murml \
+    share/fish/vendor_completions.d/murml.fish share/fish/vendor_completions.d/velp.fish \
     share/doc/murmelin/copyright; do
     [[ -s $root/$f ]] || fail "the install has no $f"
 done
@@ -24,6 +27,12 @@ out=$(bash --norc --noprofile -c ". '$root/share/bash-completion/completions/vel
     complete -p murml velp; COMP_WORDS=(murml hell); COMP_CWORD=1; _murml; echo \${COMPREPLY[*]}")
 grep -qx "complete -F _murml murml" <<<"$out" && grep -qx "complete -F _murml_velp velp" <<<"$out" &&
     grep -qx "hello" <<<"$out" || fail "the installed completion: $out"
+zsh -f "$here/lib/complete.zsh" "$root/share/zsh/site-functions" "$work/zsh.out" "velp --v" &&
+    grep -qx -- "--version" "$work/zsh.out" || fail "the installed zsh completion: $(cat "$work/zsh.out")"
+fish_dir=$root/share/fish/vendor_completions.d
+out=$(cd "$work" && fish --no-config -c "source $fish_dir/murml.fish; source $fish_dir/velp.fish
+    complete -C 'murml hell'; complete -C 'velp --v'")
+grep -q "^hello" <<<"$out" && grep -q "^--version" <<<"$out" || fail "the installed fish completion: $out"
 
 copyright=$root/share/doc/murmelin/copyright
 # words the copyright file must hold
