@@ -18,6 +18,7 @@ for f in bin/murml bin/velp bin/murml-pack share/man/man1/murml.1.gz \
     share/bash-completion/completions/murml share/bash-completion/completions/velp \
     share/zsh/site-functions/_murml share/zsh/vendor-completions/_murml \
     share/fish/vendor_completions.d/murml.fish share/fish/vendor_completions.d/velp.fish \
+    share/applications/murmelin.desktop share/icons/hicolor/scalable/apps/murmelin.svg \
     share/doc/murmelin/copyright; do
     [[ -s $root/$f ]] || fail "the install has no $f"
 done
@@ -33,6 +34,17 @@ fish_dir=$root/share/fish/vendor_completions.d
 out=$(cd "$work" && fish --no-config -c "source $fish_dir/murml.fish; source $fish_dir/velp.fish
     complete -C 'murml hell'; complete -C 'velp --v'")
 grep -q "^hello" <<<"$out" && grep -q "^--version" <<<"$out" || fail "the installed fish completion: $out"
+
+# The menu entry passes desktop-file-validate without a word, starts an installed program
+# (murml with no argument: the interactive mode) in a terminal, and names the installed icon.
+entry=$root/share/applications/murmelin.desktop
+out=$(desktop-file-validate "$entry" 2>&1) && [[ -z $out ]] || fail "desktop-file-validate: $out"
+field() { sed -n "s/^$1=//p" "$entry"; }
+[[ $(field Exec) == murml && -x $root/bin/$(field TryExec) && $(field Terminal) == true ]] ||
+    fail "the menu entry does not start murml in a terminal: $(cat "$entry")"
+[[ -s $root/share/icons/hicolor/scalable/apps/$(field Icon).svg ]] || fail "no icon $(field Icon)"
+python3 -c 'import sys, xml.dom.minidom; xml.dom.minidom.parse(sys.argv[1])' \
+    "$root/share/icons/hicolor/scalable/apps/$(field Icon).svg" || fail "the icon is no well-formed SVG"
 
 copyright=$root/share/doc/murmelin/copyright
 # words the copyright file must hold
