@@ -4,10 +4,11 @@
 #   scripts/install-deps.sh test    that, and what the tests and the checkers need (the page's too)
 #   scripts/install-deps.sh web     what building the page needs (emscripten, node, the font)
 #   scripts/install-deps.sh web-test  that, and Debian's chromium, Xvfb and xdotool for its tests
-# The libraries count as there when pkg-config finds them, wherever they were installed
-# from. On Debian and Ubuntu, as root, it installs the missing packages with apt-get;
-# elsewhere, or not as root, it prints the line that installs them on this distribution
-# (Debian, Ubuntu, Fedora, Arch, openSUSE) and fails. The tests' packages are Debian's.
+# As root it installs them with apt-get; otherwise it prints the apt-get line to run and fails.
+# That is on Debian and Ubuntu; elsewhere it prints the line of the distribution's own tool
+# (Fedora, Arch, openSUSE, from /etc/os-release) for what a build needs, and fails: the tests'
+# packages are Debian's. A library counts as there when pkg-config finds it, wherever it was
+# installed from.
 set -eu
 
 # Debian's names. What a build needs beyond these, by distribution, is in the tables below.
