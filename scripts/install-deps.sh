@@ -14,6 +14,9 @@ set -eu
 # Debian's names. What a build needs beyond these, by distribution, is in the tables below.
 build_packages="cmake g++ make pkg-config libsdl2-dev libpulse-dev libncurses-dev libsoxr-dev libsndfile1-dev"
 test_packages="clang-format libgtest-dev tmux sox libsox-fmt-base faketime libfaketime pulseaudio pulseaudio-utils time"
+# The sound servers the tests play through, each a private one: PipeWire with its pulse server,
+# session manager and their session bus; ALSA's pulse plugin for SDL's way.
+sound_test_packages="pipewire pipewire-pulse wireplumber dbus-daemon libasound2-plugins"
 # The checkers (scripts/lint.sh: clang-tidy reads clang's configuration, the voice builder's
 # rubberband included) and what the install's tests run: each shell's completion, the
 # desktop entry's validator.
@@ -44,7 +47,7 @@ pkg-config pkg-config pkgconf-pkg-config pkgconf pkgconf-pkg-config
 
 case "${1:-build}" in
 build) wanted=$build_packages ;;
-test) wanted="$build_packages $test_packages $check_packages $web_packages $web_test_packages" ;;
+test) wanted="$build_packages $test_packages $sound_test_packages $check_packages $web_packages $web_test_packages" ;;
 web) wanted=$web_packages ;;
 web-test) wanted="$web_packages $web_test_packages" ;;
 *) echo "usage: $0 [build|test|web|web-test]" >&2; exit 2 ;;

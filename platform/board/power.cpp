@@ -18,7 +18,7 @@
 #include "machine_clock.h"
 #include "power.h"
 #include "pulse_device.h"
-#include "realtime_clock.h"
+#include "sdl_device.h"
 #include "stream_clock.h"
 #include "terminal_kind.h"
 #include "testing.h"
@@ -35,7 +35,6 @@ MachineClock* current_clock = &silent_clock;
 // What the machine was wired from at power-on; kept until the next power-on.
 std::unique_ptr<WavWriter> wav;
 std::unique_ptr<VirtualClock> virtual_clock;
-std::unique_ptr<RealTimeClock> realtime_clock;
 std::unique_ptr<StreamClock> stream_clock;
 
 // A test's capture of the speaker's PCM.
@@ -74,37 +73,37 @@ std::string wav_name() {
     return config.wav_path == "-" ? "standard output" : config.wav_path;
 }
 
-std::unique_ptr<AudioDevice> open_device(FrameSource& source) {
-    std::string error;
-    std::unique_ptr<AudioDevice> device = open_sound_device(source, error);
-    if (!device) {
-        // Once a run, however often the device is opened again after idling.
-        static bool reported = false;
-        if (!reported) notice("no sound device (" + error + "); going on without sound");
-        reported = true;
-        device = open_silent_device(source);
-    }
-    return device;
-}
-
 // A sound server's stream: 120 ms from a write to its sound, asking for half of it at a time
 // (smaller requests lost 10-30 ms of a sentence on a null sink in its default setup), and the
 // machine runs 30 ms ahead of it before it hands them over. So what a key changes is heard
-// within about 150 ms. While a word plays the stream is given more (see StreamClock), and
-// the program's thread wakes for the device about 3 times a second of speech.
+// within about 150 ms. SDL's queue holds as much, beside the card's own buffer. While a word
+// plays the device is given more (see StreamClock).
 constexpr std::size_t stream_buffer_frames = device_rate_hz * 12 / 100;
 constexpr std::size_t stream_request_frames = stream_buffer_frames / 2;
 constexpr std::size_t stream_chunk_frames = device_rate_hz * 3 / 100;
 
-// The parts every power-on starts from. `shared`: a device's thread moves the board on.
-void power_on_board(const MachineConfig& new_config, bool shared) {
-    realtime_clock.reset();
+// The sound device: the sound server's stream, else SDL's (ALSA and the rest); nullptr, with
+// one notice, when there is neither. A server that did not answer would not answer SDL
+// either.
+std::unique_ptr<StreamDevice> open_stream_device() {
+    PulseOpening opening = PulseOpening::no_server;
+    std::string error;
+    std::unique_ptr<StreamDevice> device =
+        open_pulse_device(stream_buffer_frames, stream_request_frames, opening, error);
+    if (!device && opening == PulseOpening::no_server)
+        device = open_sdl_device(stream_buffer_frames, error);
+    if (!device) notice("no sound device (" + error + "); going on without sound");
+    return device;
+}
+
+// The parts every power-on starts from.
+void power_on_board(const MachineConfig& new_config) {
     stream_clock.reset();
     virtual_clock.reset();
     wav.reset();
     capture.reset();
     config = new_config;
-    board_reset(shared);
+    board_reset(false);
     processor_reset();
     bios_data_reset(config.video_mode);
     current_clock = &silent_clock;
@@ -157,16 +156,7 @@ MachineConfig config_from_environment(const char* program_name, bool display) {
 }
 
 void pc_power_on(const MachineConfig& new_config) {
-    // A sound server's stream is written by the program's thread; other devices (SDL's:
-    // ALSA and the rest) pull from a thread of their own.
-    PulseOpening opening = PulseOpening::no_server;
-    std::string pulse_error;
-    std::unique_ptr<StreamDevice> stream_device;
-    if (new_config.audio == AudioOut::device)
-        stream_device =
-            open_pulse_device(stream_buffer_frames, stream_request_frames, opening, pulse_error);
-    power_on_board(new_config,
-                   new_config.audio == AudioOut::device && opening == PulseOpening::no_server);
+    power_on_board(new_config);
     switch (config.audio) {
     case AudioOut::wav: {
         wav = std::make_unique<WavWriter>();
@@ -187,20 +177,11 @@ void pc_power_on(const MachineConfig& new_config) {
         current_clock = virtual_clock.get();
         break;
     case AudioOut::device:
-        if (opening != PulseOpening::no_server) {
-            // A server that did not answer would not answer SDL either.
-            if (opening == PulseOpening::no_answer)
-                notice("no sound device (" + pulse_error + "); going on without sound");
-            stream_clock = std::make_unique<StreamClock>(
-                steady_host_clock(), std::move(stream_device), stream_chunk_frames,
-                [](const char* what) { notice(what); }, &keyboard_input_fd);
-            current_clock = stream_clock.get();
-            break;
-        }
-        realtime_clock = std::make_unique<RealTimeClock>(steady_host_clock(), &open_device,
-                                                         [](const char* what) { notice(what); });
-        current_clock = realtime_clock.get();
-        realtime_clock->start();
+        // The program's thread writes to the device, which is the machine's clock.
+        stream_clock = std::make_unique<StreamClock>(
+            steady_host_clock(), open_stream_device(), stream_chunk_frames,
+            [](const char* what) { notice(what); }, &keyboard_input_fd);
+        current_clock = stream_clock.get();
         break;
     }
     if (config.display) {
@@ -234,7 +215,7 @@ void machine_power_on_for_test(CpuClass cpu, std::vector<float>* frames) {
     test_config.audio = AudioOut::none;
     test_config.cpu = cpu;
     test_config.video_mode = terminal_video_mode();
-    power_on_board(test_config, false);
+    power_on_board(test_config);
     if (frames != nullptr) capture = std::make_unique<Capture>(*frames);
     virtual_clock = std::make_unique<VirtualClock>(capture.get());
     current_clock = virtual_clock.get();

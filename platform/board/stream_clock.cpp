@@ -9,12 +9,11 @@ namespace {
 // Frames taken from the steps at a time: few enough to stay in the cache, enough that the
 // cost of a call does not count.
 constexpr std::size_t batch_frames = 1024;
-// After the last change of the speaker, how much more the device is given before it closes,
-// so that the sound's decay is in.
-constexpr TimerClocks drain_tail_clocks = timer_input_hz / 8; // 125 ms
-
 std::int64_t ns_of_frames(std::size_t frames) {
     return static_cast<std::int64_t>(frames) * 1'000'000'000LL / device_rate_hz;
+}
+std::size_t frames_of_ns(std::int64_t ns) {
+    return static_cast<std::size_t>(ns * device_rate_hz / 1'000'000'000LL);
 }
 
 } // namespace
@@ -190,18 +189,35 @@ bool StreamClock::wait_for_device(std::int64_t now_ns, int input_fd) {
         return false;
     }
     // Given that much beyond the room it had, the device has no room again before it has
-    // played it: the program sleeps through that without hearing the server's every request,
+    // played it: the program sleeps through that without hearing the server's every word,
     // then waits for the one that gives room (a server asks while its buffer still holds
-    // sound).
+    // sound). While the device still has frames of its own to send (a ring shared with the
+    // server takes a large write in parts, each once the server has read the last), its
+    // waits run until it has sent them.
+    std::int64_t wait_ns = still_ns;
     if (room_ == 0 && over_ > 0) {
-        const std::int64_t quiet_ns = room_seen_ns_ + ns_of_frames(over_) - now_ns;
+        std::int64_t quiet_ns = room_seen_ns_ + ns_of_frames(over_) - now_ns;
+        // Long after it would have had room, the device still sits on what it was given (a
+        // server that had played ahead before the stream came): it tells how long it still
+        // plays, and the program sleeps through that as well.
+        const std::int64_t buffer_ns = ns_of_frames(device_->buffer_frames());
+        if (quiet_ns < -buffer_ns) {
+            const std::int64_t play_out_ns = device_->play_out_ns();
+            if (play_out_ns > buffer_ns) {
+                now_ns = host_.now_ns();
+                room_seen_ns_ = now_ns;
+                over_ = frames_of_ns(play_out_ns - buffer_ns);
+                quiet_ns = play_out_ns - buffer_ns;
+            }
+        }
         if (quiet_ns > 0) {
-            const std::int64_t sleep_ns = std::min(quiet_ns, still_ns);
-            return host_.sleep(input_fd, std::chrono::microseconds(sleep_ns / 1000 + 1));
+            wait_ns = std::min(quiet_ns, still_ns);
+            if (!device_->sending())
+                return host_.sleep(input_fd, std::chrono::microseconds(wait_ns / 1000 + 1));
         }
     }
     // The server's word (more room, a failure) ends the wait sooner.
-    return device_->wait(input_fd, std::chrono::microseconds(still_ns / 1000 + 1));
+    return device_->wait(input_fd, std::chrono::microseconds(wait_ns / 1000 + 1));
 }
 
 template <typename Done>
@@ -304,14 +320,52 @@ void StreamClock::power_off() {
         return;
     }
     if (board.sound_made) {
-        const TimerClocks target = board.last_sound + drain_tail_clocks;
-        if (target > board.now) board_advance_to(target);
+        // Up to the machine's last instant, as the WAV file has it: what the steps' latency
+        // still holds too.
         collect(true);
+        BandLimitedSteps& steps = board.steps;
+        const std::uint64_t end_frame =
+            steps.frame_of(board.now) + BandLimitedSteps::latency_frames;
+        if (end_frame > steps.frames_read()) {
+            const std::size_t old_size = pending_.size();
+            pending_.resize(old_size + static_cast<std::size_t>(end_frame - steps.frames_read()));
+            steps.read(pending_.data() + old_size, pending_.size() - old_size);
+        }
         feed(nullptr, true, 0);
         if (mode_ != Mode::streaming) return;
-        // Until it has played the last frame; one that stops taking is left at once.
         device_->drain();
-        wait_until([this](std::size_t) { return device_->drained(); });
+        play_out();
     }
     device_.reset();
+}
+
+void StreamClock::play_out() {
+    // The device says when it will have played the last frame, and the program sleeps until
+    // then, its library's loop running only while it still has frames to send; done once it
+    // says all is played (a server may tell its drain is done long after). One that cannot
+    // tell is waited for until its drain is done; one that stops taking is left at once.
+    for (;;) {
+        const std::int64_t play_out_ns = device_->play_out_ns();
+        if (play_out_ns == 0) return;
+        if (play_out_ns < 0) break;
+        // A device that takes nothing for longer than it can hold has stalled.
+        const std::int64_t now_ns = host_.now_ns();
+        const std::size_t room = device_->writable();
+        note_room(room, now_ns);
+        room_ = room;
+        if (now_ns > progress_ns_ + hold_ns() || device_->lost()) {
+            give_up_device();
+            return;
+        }
+        const std::int64_t end_ns = now_ns + play_out_ns;
+        for (std::int64_t left_ns = play_out_ns; left_ns > 0; left_ns = end_ns - host_.now_ns()) {
+            const auto left = std::chrono::microseconds(left_ns / 1000 + 1);
+            if (device_->sending()) {
+                device_->wait(-1, left);
+            } else {
+                host_.sleep(-1, left);
+            }
+        }
+    }
+    wait_until([this](std::size_t) { return device_->drained(); });
 }

@@ -36,6 +36,10 @@
 #include "host_clock.h"
 #include "machine_clock.h"
 
+// The longest latency a sound server gives a client (PulseAudio's, when a recorder of its
+// monitor asks for that much); the server asks for no frames meanwhile.
+constexpr std::int64_t sound_server_latency_ns = 2'000'000'000;
+
 class StreamDevice {
   public:
     virtual ~StreamDevice() = default;
@@ -46,16 +50,24 @@ class StreamDevice {
     // Waits until the device may take more or tell something, `input_fd` (when not -1) has
     // input, or `timeout` has passed; returns whether `input_fd` has input.
     virtual bool wait(int input_fd, std::chrono::microseconds timeout) = 0;
+    // It still holds written frames of its own to pass on: until it has, only its waits
+    // move them (a sound library sends through its own loop).
+    virtual bool sending() = 0;
     // Its server went away, or failed it.
     virtual bool lost() = 0;
     // Drops what it holds and stops asking for frames (rest), or asks again (resume).
     virtual void rest() = 0;
     virtual void resume() = 0;
+    // How long until the last frame it was given is heard, as it tells now; -1 when it
+    // cannot tell.
+    virtual std::int64_t play_out_ns() = 0;
     // Plays out what it was given; drained() once it has.
     virtual void drain() = 0;
     virtual bool drained() = 0;
     // How long it may go without taking anything while it plays what it holds.
     virtual std::int64_t latency_ns() const = 0;
+    // The frames it holds when it has no room: what it plays before it has room again.
+    virtual std::size_t buffer_frames() const = 0;
 };
 
 class StreamClock final : public MachineClock {
@@ -121,6 +133,9 @@ class StreamClock final : public MachineClock {
     // Moves the machine on to the host's present, dropping its frames.
     void catch_up();
     void give_up_device();
+    // After the last frames were given and the device drains: returns once it has played
+    // them.
+    void play_out();
     void set_mode(Mode mode);
     std::int64_t hold_ns() const;
     // The device has `room` now: more than before is progress.

@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "audio_device.h"
 #include "band_limited_steps.h"
 #include "pcm16.h"
 
@@ -32,6 +31,7 @@ struct Pulse {
     decltype(&pa_context_unref) context_unref = nullptr;
     decltype(&pa_context_get_state) context_get_state = nullptr;
     decltype(&pa_context_errno) context_errno = nullptr;
+    decltype(&pa_context_is_pending) context_is_pending = nullptr;
     decltype(&pa_strerror) strerror = nullptr;
     decltype(&pa_stream_new) stream_new = nullptr;
     decltype(&pa_stream_connect_playback) stream_connect_playback = nullptr;
@@ -44,6 +44,8 @@ struct Pulse {
     decltype(&pa_stream_cork) stream_cork = nullptr;
     decltype(&pa_stream_flush) stream_flush = nullptr;
     decltype(&pa_stream_drain) stream_drain = nullptr;
+    decltype(&pa_stream_update_timing_info) stream_update_timing_info = nullptr;
+    decltype(&pa_stream_get_latency) stream_get_latency = nullptr;
     decltype(&pa_operation_unref) operation_unref = nullptr;
 };
 Pulse pa;
@@ -77,6 +79,7 @@ bool load_pulse(std::string& error) {
     find(pa.context_unref, "pa_context_unref");
     find(pa.context_get_state, "pa_context_get_state");
     find(pa.context_errno, "pa_context_errno");
+    find(pa.context_is_pending, "pa_context_is_pending");
     find(pa.strerror, "pa_strerror");
     find(pa.stream_new, "pa_stream_new");
     find(pa.stream_connect_playback, "pa_stream_connect_playback");
@@ -89,6 +92,8 @@ bool load_pulse(std::string& error) {
     find(pa.stream_cork, "pa_stream_cork");
     find(pa.stream_flush, "pa_stream_flush");
     find(pa.stream_drain, "pa_stream_drain");
+    find(pa.stream_update_timing_info, "pa_stream_update_timing_info");
+    find(pa.stream_get_latency, "pa_stream_get_latency");
     find(pa.operation_unref, "pa_operation_unref");
     if (found) return true;
     pa.operation_unref = nullptr;
@@ -99,6 +104,9 @@ bool load_pulse(std::string& error) {
 // How long the server is waited for when connecting; one that says nothing that long is
 // taken for frozen (a server stopped with SIGSTOP accepts the connection, then is silent).
 constexpr auto connect_limit = std::chrono::seconds(2);
+// How long the server's word on its timing is waited for; a server slower than that is
+// listened to as it asks.
+constexpr auto timing_limit = std::chrono::milliseconds(100);
 
 class PulseDevice final : public StreamDevice {
   public:
@@ -144,6 +152,10 @@ class PulseDevice final : public StreamDevice {
         just_waited_ = true;
         return input_ready_;
     }
+    // What the library has not yet passed on to the server: with POSIX shared memory, a
+    // write larger than the ring it shares with the server waits in part for the server to
+    // read the ring, and only the main loop moves it on.
+    bool sending() override { return !lost() && pa.context_is_pending(context_) != 0; }
     bool lost() override {
         const pa_context_state_t context = pa.context_get_state(context_);
         if (context == PA_CONTEXT_FAILED || context == PA_CONTEXT_TERMINATED) return true;
@@ -160,6 +172,24 @@ class PulseDevice final : public StreamDevice {
         done(pa.stream_cork(stream_, 0, nullptr, nullptr));
         iterate(std::chrono::microseconds(0));
     }
+    std::int64_t play_out_ns() override {
+        // One question to the server, answered within a round trip.
+        timed_ = false;
+        pa_operation* operation =
+            pa.stream_update_timing_info(stream_, &PulseDevice::on_timed, this);
+        if (operation == nullptr) return -1;
+        done(operation);
+        const auto limit = std::chrono::steady_clock::now() + timing_limit;
+        while (!timed_ && !lost()) {
+            const auto left = limit - std::chrono::steady_clock::now();
+            if (left <= left.zero()) return -1;
+            iterate(std::chrono::duration_cast<std::chrono::microseconds>(left));
+        }
+        pa_usec_t latency_us = 0;
+        int negative = 0;
+        if (!timed_ || pa.stream_get_latency(stream_, &latency_us, &negative) < 0) return -1;
+        return negative != 0 ? 0 : static_cast<std::int64_t>(latency_us) * 1000;
+    }
     void drain() override {
         drained_ = false;
         done(pa.stream_drain(stream_, &PulseDevice::on_drained, this));
@@ -173,6 +203,7 @@ class PulseDevice final : public StreamDevice {
     // that rendered ahead at its largest latency before the stream came), or ask in bursts
     // that far apart.
     std::int64_t latency_ns() const override { return sound_server_latency_ns; }
+    std::size_t buffer_frames() const override { return buffer_frames_; }
 
   private:
     static void done(pa_operation* operation) {
@@ -180,6 +211,9 @@ class PulseDevice final : public StreamDevice {
     }
     static void on_drained(pa_stream*, int, void* self) {
         static_cast<PulseDevice*>(self)->drained_ = true;
+    }
+    static void on_timed(pa_stream*, int success, void* self) {
+        static_cast<PulseDevice*>(self)->timed_ = success != 0;
     }
     // The main loop's poll, with the terminal's input beside the server's descriptors.
     static int poll_with_input(pollfd* fds, unsigned long count, int timeout_ms, void* self) {
@@ -202,6 +236,7 @@ class PulseDevice final : public StreamDevice {
     int input_fd_ = -1;
     bool input_ready_ = false;
     bool drained_ = false;
+    bool timed_ = false;
     bool just_waited_ = false;
 };
 

@@ -17,10 +17,9 @@ heard_s=$(active_seconds heard.wav)
 heard_energy=$(wav_energy heard.wav)
 echo "active: reference $reference_s s, heard $heard_s s;" \
     "energy: reference $reference_energy, heard $heard_energy"
-# SDL's device pulls its frames in buffers that the machine runs through in slices: each word
-# follows the last within a slice (10.7 ms), so the sentence may last a little longer.
-awk -v a="$heard_s" -v b="$reference_s" 'BEGIN { exit !(a > b - 0.003 && a < b + 0.1) }' ||
+# SDL's queue holds the WAV render's frames, one for one.
+awk -v a="$heard_s" -v b="$reference_s" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(d <= 0.003) }' ||
     fail "heard $heard_s s of sound, the sentence is $reference_s s"
-awk -v a="$heard_energy" -v b="$reference_energy" 'BEGIN { exit !(a > 0.98 * b && a < 1.02 * b) }' ||
+awk -v a="$heard_energy" -v b="$reference_energy" 'BEGIN { exit !(a > 0.99 * b && a < 1.01 * b) }' ||
     fail "heard energy $heard_energy, the sentence has $reference_energy"
 echo "sdl_device: ok"

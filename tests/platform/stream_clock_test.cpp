@@ -34,9 +34,17 @@ class FakeHostClock final : public HostClock {
 // A sound server's stream: asks for `capacity` frames and plays them at the device rate in
 // host time, from the first write on (or from `starts_ns`, a server that sits on its first
 // frames); takes more than it asked for, as a server does, and keeps everything it was
-// given. The test keeps it: the clock lets go of its device.
+// given. With a `ring_frames` its library passes a write on through a ring of that size, a
+// ring's worth at each round of its loop (a write's own and each wait's), and the server
+// plays only what has reached it. The test keeps it: the clock lets go of its device.
 struct FakeStream {
-    std::uint64_t written() const { return heard.size(); }
+    std::uint64_t written() const { return heard.size() + unsent.size(); }
+    void pass_on() {
+        const std::size_t count =
+            ring_frames > 0 ? std::min(ring_frames, unsent.size()) : unsent.size();
+        heard.insert(heard.end(), unsent.begin(), unsent.begin() + static_cast<long>(count));
+        unsent.erase(unsent.begin(), unsent.begin() + static_cast<long>(count));
+    }
     // Frames it has played up to host time now.
     void play(std::int64_t now_ns) {
         if (!taking || resting || played_ns == 0 || now_ns < starts_ns) {
@@ -46,19 +54,22 @@ struct FakeStream {
         played_ns = std::max(played_ns, starts_ns);
         const auto frames =
             static_cast<std::uint64_t>((now_ns - played_ns) * device_rate_hz / 1'000'000'000);
-        played += std::min(frames, written() - played);
+        played += std::min(frames, heard.size() - played);
         played_ns += static_cast<std::int64_t>(frames * 1'000'000'000 / device_rate_hz);
-        if (played > 0) least_held = std::min(least_held, written() - played);
+        if (played > 0) least_held = std::min(least_held, heard.size() - played);
     }
 
     std::size_t capacity = 4800;
-    std::vector<float> heard;
+    std::size_t ring_frames = 0;
+    std::vector<float> heard;  // what reached the server
+    std::vector<float> unsent; // what its library still holds
     std::uint64_t played = 0;
     std::uint64_t most_held = 0;           // written and not yet played, at the most
     std::uint64_t least_held = UINT64_MAX; // the same at the least, once it plays
     std::int64_t played_ns = 0;
     std::int64_t starts_ns = 0;
     int waits = 0;
+    int timings = 0; // questions on how long it plays
     bool taking = true;
     bool is_lost = false;
     bool resting = false;
@@ -79,18 +90,30 @@ class FakeStreamDevice final : public StreamDevice {
     }
     void write(const float* frames, std::size_t count) override {
         s_.play(host_.now);
-        s_.heard.insert(s_.heard.end(), frames, frames + count);
+        s_.unsent.insert(s_.unsent.end(), frames, frames + count);
+        s_.pass_on();
         s_.most_held = std::max(s_.most_held, s_.written() - s_.played);
     }
+    bool sending() override { return !s_.unsent.empty(); }
     bool wait(int input_fd, std::chrono::microseconds timeout) override {
         ++s_.waits;
         if (input_fd >= 0 && input_fd == host_.typed_fd) return true;
-        // A request comes every 10 ms while it plays.
+        // A request comes every 10 ms while it plays and has room, none while it holds more
+        // than its buffer.
         const std::int64_t timeout_ns = timeout.count() * 1000;
-        const std::int64_t request_ns = std::max(host_.now + 10 * ms, s_.starts_ns);
+        s_.play(host_.now);
+        const std::uint64_t held = s_.written() - s_.played;
+        const std::int64_t over_ns =
+            held > s_.capacity
+                ? static_cast<std::int64_t>((held - s_.capacity) * 1'000'000'000 / device_rate_hz)
+                : 0;
+        std::int64_t request_ns = std::max(host_.now + over_ns + 10 * ms, s_.starts_ns);
+        // The server reads the ring at once and says so.
+        if (!s_.unsent.empty()) request_ns = host_.now + ms;
         host_.now =
             s_.taking ? std::min(host_.now + timeout_ns, request_ns) : host_.now + timeout_ns;
         s_.play(host_.now);
+        if (s_.taking) s_.pass_on();
         return false;
     }
     bool lost() override { return s_.is_lost; }
@@ -104,12 +127,20 @@ class FakeStreamDevice final : public StreamDevice {
         s_.resting = false;
         s_.played_ns = host_.now;
     }
+    std::int64_t play_out_ns() override {
+        ++s_.timings;
+        s_.play(host_.now);
+        const std::int64_t held_ns =
+            static_cast<std::int64_t>((s_.written() - s_.played) * 1'000'000'000 / device_rate_hz);
+        return std::max<std::int64_t>(s_.starts_ns - host_.now, 0) + held_ns;
+    }
     void drain() override { s_.draining = true; }
     bool drained() override {
         s_.play(host_.now);
-        return s_.draining && s_.played == s_.written();
+        return s_.draining && s_.unsent.empty() && s_.played == s_.written();
     }
     std::int64_t latency_ns() const override { return 2'000 * ms; }
+    std::size_t buffer_frames() const override { return s_.capacity; }
 
   private:
     FakeHostClock& host_;
@@ -279,11 +310,22 @@ TEST_F(StreamClockTest, AWordIsWrittenAheadAndPlayedOutBeforeKeysAreRead) {
 // at each of the server's requests, and the device never runs short: also with a server that
 // sits on its first frames for a while, as a sink that played ahead before the stream came.
 TEST_F(StreamClockTest, WhileAWordPlaysTheProgramWakesOnlyToHandOnMore) {
-    for (const std::int64_t start_after_ns : {std::int64_t{0}, 1'000 * ms}) {
-        SCOPED_TRACE(start_after_ns == 0 ? "plays at once" : "sits on its first frames");
+    struct Case {
+        const char* name;
+        std::int64_t start_after_ns;
+        std::size_t ring_frames;
+    };
+    // A ring of 32 KB of 16-bit frames takes a word's piece in two rounds of the library's
+    // loop: the rest must move on while the program waits, or the server runs dry.
+    for (const Case& c :
+         {Case{"plays at once", 0, 0}, Case{"sits on its first frames", 1'000 * ms, 0},
+          Case{"sends through a ring", 0, 16'384}}) {
+        SCOPED_TRACE(c.name);
+        const std::int64_t start_after_ns = c.start_after_ns;
         TearDown();
         SetUp();
         start();
+        stream.ring_frames = c.ring_frames;
         stream.starts_ns = host.now + start_after_ns;
         ticks_left = 60'000; // 7.5 s at 8 kHz
         dos_set_vector(pic_first_vector, &word_tick);
@@ -295,7 +337,7 @@ TEST_F(StreamClockTest, WhileAWordPlaysTheProgramWakesOnlyToHandOnMore) {
         const int waits_before = stream.waits + host.sleeps;
         while (host.now < playing_from + 4'000 * ms) halt();
         ASSERT_GT(ticks_left, 0) << "still in the word";
-        // Each lead of 800 ms is a sleep and a few waits of 10 ms for the device's room.
+        // Each lead of 800 ms is one wait through it and a few of 10 ms for the device's room.
         EXPECT_LE(stream.waits + host.sleeps - waits_before, 40);
         EXPECT_GE(stream.least_held, stream.capacity / 2);
         EXPECT_GE(stream.played, 4 * std::size_t{device_rate_hz} - chunk_frames);

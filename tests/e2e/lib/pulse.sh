@@ -1,51 +1,128 @@
-# A private PulseAudio server with a null sink whose monitor can be recorded.
-# pulse_start sets PULSE_SERVER, HOME and XDG_RUNTIME_DIR for the programs started after it.
+# Private sound servers, each with a sink named speaker whose monitor can be recorded.
+# pulse_start sets PULSE_SERVER, HOME and XDG_RUNTIME_DIR for the programs started after it;
+# pulse_pid is the server's process (PipeWire's daemon, for a PipeWire server).
 
+# A PulseAudio server as the tests start it: its null sink at the device's rate, in mono and
+# without rewinds (an idle null sink otherwise sleeps and loses the start of a sound), the
+# client's memory shared with it through POSIX shared memory.
 pulse_start() {
-    pulse_dir=$1
-    mkdir -p "$pulse_dir/run" "$pulse_dir/home"
-    export HOME=$pulse_dir/home XDG_RUNTIME_DIR=$pulse_dir/run
-    export PULSE_SERVER=unix:$pulse_dir/socket
-    # norewinds: an idle null sink otherwise sleeps and loses the start of a sound.
-    pulseaudio --daemonize=no --exit-idle-time=-1 -n --disallow-exit --enable-memfd=no \
-        --use-pid-file=no --log-target=file:"$pulse_dir/log" \
-        --load="module-native-protocol-unix socket=$pulse_dir/socket auth-anonymous=1" \
-        --load="module-null-sink sink_name=speaker rate=48000 channels=1 norewinds=1" \
-        --load="module-always-sink" >/dev/null 2>&1 &
-    pulse_pid=$!
-    pulse_wait_ready
+    server_start "$1" pulse-shm
 }
 
 # The same server as a user's out of the box: the null sink's own rate, channels and
 # rewinds, as `pulseaudio -n --load=module-null-sink --load=module-native-protocol-unix` has it.
 pulse_start_default() {
-    pulse_dir=$1
+    server_start "$1" pulse-default
+}
+
+# The ways a client reaches a server, each a server of its own in DIR:
+#   pulse-default  PulseAudio as it starts out of the box (memfd, the null sink's defaults)
+#   pulse-memfd    PulseAudio sharing memory through memfd
+#   pulse-shm      PulseAudio sharing POSIX shared memory (--enable-memfd=no)
+#   pulse-noshm    PulseAudio sharing no memory: every sample through the socket
+#   pulse-tcp      PulseAudio over TCP on the loopback
+#   pipewire       PipeWire with pipewire-pulse and WirePlumber, its null sink made by pactl
+server_start() {
+    pulse_dir=$1 server_kind=$2
     mkdir -p "$pulse_dir/run" "$pulse_dir/home"
     export HOME=$pulse_dir/home XDG_RUNTIME_DIR=$pulse_dir/run
     export PULSE_SERVER=unix:$pulse_dir/socket
-    pulseaudio --daemonize=no --exit-idle-time=-1 -n --disallow-exit --use-pid-file=no \
-        --log-target=file:"$pulse_dir/log" --load="module-null-sink sink_name=speaker" \
-        --load="module-native-protocol-unix socket=$pulse_dir/socket auth-anonymous=1" \
-        >/dev/null 2>&1 &
+    sink="module-null-sink sink_name=speaker rate=48000 channels=1 norewinds=1"
+    native="module-native-protocol-unix socket=$pulse_dir/socket auth-anonymous=1"
+    set -- --daemonize=no --exit-idle-time=-1 -n --disallow-exit --use-pid-file=no \
+        --log-target=file:"$pulse_dir/log"
+    case $server_kind in
+    pulse-default)
+        pulseaudio "$@" --load="module-null-sink sink_name=speaker" --load="$native" \
+            >/dev/null 2>&1 &
+        ;;
+    pulse-memfd)
+        pulseaudio "$@" --load="$native" --load="$sink" --load=module-always-sink \
+            >/dev/null 2>&1 &
+        ;;
+    pulse-shm)
+        pulseaudio "$@" --enable-memfd=no --load="$native" --load="$sink" \
+            --load=module-always-sink >/dev/null 2>&1 &
+        ;;
+    pulse-noshm)
+        pulseaudio "$@" --disable-shm=yes --load="$native" --load="$sink" \
+            --load=module-always-sink >/dev/null 2>&1 &
+        ;;
+    pulse-tcp)
+        port=$(free_port)
+        pulseaudio "$@" --load="$native" --load="$sink" --load=module-always-sink \
+            --load="module-native-protocol-tcp listen=127.0.0.1 port=$port auth-anonymous=1" \
+            >/dev/null 2>&1 &
+        # The tests' own tools keep the socket; the program under test goes over TCP.
+        tcp_server=tcp:127.0.0.1:$port
+        ;;
+    pipewire)
+        # Its own runtime folder and session bus (WirePlumber needs one): nothing of the
+        # machine's is reached.
+        dbus-daemon --session --nofork --address="unix:path=$pulse_dir/bus" \
+            >"$pulse_dir/dbus.log" 2>&1 &
+        pipewire_helpers=$!
+        export DBUS_SESSION_BUS_ADDRESS=unix:path=$pulse_dir/bus
+        for _ in $(seq 100); do
+            [ -S "$pulse_dir/bus" ] && break
+            sleep 0.05
+        done
+        pipewire >"$pulse_dir/log" 2>&1 &
+        pulse_pid=$!
+        wireplumber >"$pulse_dir/wireplumber.log" 2>&1 &
+        pipewire_helpers="$! $pipewire_helpers"
+        pipewire-pulse >"$pulse_dir/pipewire-pulse.log" 2>&1 &
+        pipewire_helpers="$! $pipewire_helpers"
+        export PULSE_SERVER=unix:$XDG_RUNTIME_DIR/pulse/native
+        pulse_wait_ready "module-null-sink sink_name=speaker rate=48000 channels=1"
+        return
+        ;;
+    *)
+        echo "no such sound server: $server_kind" >&2
+        return 1
+        ;;
+    esac
     pulse_pid=$!
     pulse_wait_ready
 }
 
+# A TCP port on the loopback that nothing listens on now.
+free_port() {
+    python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+
+# The server a client under test uses: PULSE_SERVER, or the TCP address of a pulse-tcp server.
+server_address() {
+    echo "${tcp_server:-$PULSE_SERVER}"
+}
+
+# Waits for the server to answer, loads the sink module MODULE if given, and makes speaker
+# the default sink.
 pulse_wait_ready() {
     for _ in $(seq 100); do
         pactl info >/dev/null 2>&1 && break
         sleep 0.05
     done
     pactl info >/dev/null 2>&1 || { cat "$pulse_dir/log" >&2; return 1; }
+    if [ -n "${1:-}" ]; then
+        # shellcheck disable=SC2086 # the module and its arguments, as pactl takes them
+        pactl load-module $1 >/dev/null || return 1
+    fi
     pactl set-default-sink speaker
 }
 
 pulse_stop() {
     [ -n "${pulse_pid:-}" ] || return 0
+    for pid in ${pipewire_helpers:-}; do
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    pipewire_helpers=
     kill -CONT "$pulse_pid" 2>/dev/null || true
     kill "$pulse_pid" 2>/dev/null || true
     wait "$pulse_pid" 2>/dev/null || true
     pulse_pid=
+    tcp_server=
 }
 
 # Records the sink's monitor into FILE (16-bit mono WAV) until record_stop, asking the

@@ -1,12 +1,14 @@
-#include "audio_device.h"
+#include "sdl_device.h"
 
 #include <SDL2/SDL.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -15,6 +17,8 @@
 #include <mutex>
 #include <thread>
 #include <type_traits>
+
+#include "band_limited_steps.h"
 
 namespace {
 
@@ -29,6 +33,11 @@ struct Sdl {
     decltype(&SDL_CloseAudioDevice) CloseAudioDevice = nullptr;
     decltype(&SDL_PauseAudioDevice) PauseAudioDevice = nullptr;
     decltype(&SDL_GetAudioDeviceStatus) GetAudioDeviceStatus = nullptr;
+    decltype(&SDL_QueueAudio) QueueAudio = nullptr;
+    decltype(&SDL_GetQueuedAudioSize) GetQueuedAudioSize = nullptr;
+    decltype(&SDL_ClearQueuedAudio) ClearQueuedAudio = nullptr;
+    decltype(&SDL_GetNumAudioDrivers) GetNumAudioDrivers = nullptr;
+    decltype(&SDL_GetAudioDriver) GetAudioDriver = nullptr;
     decltype(&SDL_TLSCleanup) TLSCleanup = nullptr; // SDL 2.0.16 on; optional
 };
 Sdl sdl;
@@ -51,6 +60,11 @@ bool load_sdl(std::string& error) {
         find(sdl.CloseAudioDevice, "SDL_CloseAudioDevice") &&
         find(sdl.PauseAudioDevice, "SDL_PauseAudioDevice") &&
         find(sdl.GetAudioDeviceStatus, "SDL_GetAudioDeviceStatus") &&
+        find(sdl.QueueAudio, "SDL_QueueAudio") &&
+        find(sdl.GetQueuedAudioSize, "SDL_GetQueuedAudioSize") &&
+        find(sdl.ClearQueuedAudio, "SDL_ClearQueuedAudio") &&
+        find(sdl.GetNumAudioDrivers, "SDL_GetNumAudioDrivers") &&
+        find(sdl.GetAudioDriver, "SDL_GetAudioDriver") &&
         find(sdl.OpenAudioDevice, "SDL_OpenAudioDevice")) {
         find(sdl.TLSCleanup, "SDL_TLSCleanup");
         return true;
@@ -82,30 +96,101 @@ class QuietStderr {
     int saved_ = -1;
 };
 
-class SdlDevice final : public AudioDevice {
-  public:
-    explicit SdlDevice(SDL_AudioDeviceID id) : id_(id) {}
-    ~SdlDevice() override { stop(); }
-    void start() override { sdl.PauseAudioDevice(id_, 0); }
-    bool lost() override { return id_ != 0 && sdl.GetAudioDeviceStatus(id_) == SDL_AUDIO_STOPPED; }
-    std::int64_t latency_ns() const override { return sound_server_latency_ns; }
-    void stop() override {
-        if (id_ != 0) {
-            QuietStderr quiet;
-            sdl.CloseAudioDevice(id_);
-            sdl.QuitSubSystem(SDL_INIT_AUDIO);
-            id_ = 0;
-        }
-    }
+std::int64_t ns_of_frames(std::size_t frames) {
+    return static_cast<std::int64_t>(frames) * 1'000'000'000LL / device_rate_hz;
+}
 
-    static void callback(void* source, Uint8* stream, int bytes) {
-        static_cast<FrameSource*>(source)->render(reinterpret_cast<float*>(stream),
-                                                  static_cast<std::size_t>(bytes) / sizeof(float));
+// SDL's thread takes the queue's frames a device buffer at a time; the program's thread
+// queues them and learns how much is queued, with nothing to wait on but time.
+class SdlStreamDevice final : public StreamDevice {
+  public:
+    SdlStreamDevice(SDL_AudioDeviceID id, std::size_t buffer_frames, std::size_t device_frames)
+        : id_(id), buffer_frames_(buffer_frames), device_frames_(device_frames) {
+        sdl.PauseAudioDevice(id_, 0);
     }
+    ~SdlStreamDevice() override {
+        QuietStderr quiet;
+        sdl.CloseAudioDevice(id_);
+        sdl.QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    SdlStreamDevice(const SdlStreamDevice&) = delete;
+    SdlStreamDevice& operator=(const SdlStreamDevice&) = delete;
+
+    std::size_t writable() override {
+        const std::size_t queued = queued_frames();
+        return queued < buffer_frames_ ? buffer_frames_ - queued : 0;
+    }
+    void write(const float* frames, std::size_t count) override {
+        sdl.QueueAudio(id_, frames, static_cast<Uint32>(count * sizeof(float)));
+    }
+    bool sending() override { return false; }
+    bool wait(int input_fd, std::chrono::microseconds timeout) override {
+        // Room comes when SDL's thread takes the next device buffer from the queue: at the
+        // latest once the queue beyond the room it needs has played.
+        const std::size_t queued = queued_frames();
+        const std::size_t full_at =
+            buffer_frames_ > device_frames_ ? buffer_frames_ - device_frames_ : 0;
+        const std::int64_t room_ns = queued > full_at ? ns_of_frames(queued - full_at) : 0;
+        const std::int64_t wait_ns = std::min<std::int64_t>(
+            timeout.count() * 1000, std::max<std::int64_t>(room_ns, 1'000'000));
+        pollfd fd{input_fd, POLLIN, 0};
+        const int ready =
+            poll(&fd, input_fd >= 0 ? 1 : 0, static_cast<int>((wait_ns + 999'999) / 1'000'000));
+        return ready > 0 && (fd.revents & POLLIN) != 0;
+    }
+    bool lost() override { return sdl.GetAudioDeviceStatus(id_) == SDL_AUDIO_STOPPED; }
+    void rest() override {
+        sdl.PauseAudioDevice(id_, 1);
+        sdl.ClearQueuedAudio(id_);
+    }
+    void resume() override { sdl.PauseAudioDevice(id_, 0); }
+    std::int64_t play_out_ns() override {
+        // The queue is empty once SDL's thread has taken its last buffer: the card has it
+        // then, and plays it (and what its own driver holds, as much again) within two
+        // device buffers.
+        const std::int64_t card_ns = 2 * ns_of_frames(device_frames_);
+        if (const std::size_t queued = queued_frames(); queued > 0) {
+            queue_empty_ns_ = -1;
+            return ns_of_frames(queued) + card_ns;
+        }
+        const std::int64_t now_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                        std::chrono::steady_clock::now().time_since_epoch())
+                                        .count();
+        if (queue_empty_ns_ < 0) queue_empty_ns_ = now_ns;
+        return std::max<std::int64_t>(queue_empty_ns_ + card_ns - now_ns, 0);
+    }
+    void drain() override {}
+    bool drained() override { return play_out_ns() == 0; }
+    std::int64_t latency_ns() const override { return sound_server_latency_ns; }
+    std::size_t buffer_frames() const override { return buffer_frames_ + device_frames_; }
 
   private:
+    std::size_t queued_frames() const { return sdl.GetQueuedAudioSize(id_) / sizeof(float); }
+
     SDL_AudioDeviceID id_;
+    std::size_t buffer_frames_;
+    std::size_t device_frames_;
+    std::int64_t queue_empty_ns_ = -1;
 };
+
+// The drivers SDL tries, in its own order, but for its PulseAudio driver: the program has
+// asked the sound server itself. Empty when the user chose them in SDL_AUDIODRIVER.
+std::string drivers_to_try() {
+    const char* chosen = std::getenv("SDL_AUDIODRIVER");
+    if (chosen != nullptr && *chosen != '\0') return {};
+    std::string drivers;
+    for (int i = 0; i < sdl.GetNumAudioDrivers(); ++i) {
+        const std::string name = sdl.GetAudioDriver(i);
+        // The file and the null drivers play to nobody; SDL takes them only when named.
+        if (name == "pulseaudio" || name == "disk" || name == "dummy") continue;
+        if (!drivers.empty()) drivers += ',';
+        drivers += name;
+    }
+    return drivers;
+}
+
+// SDL's thread hands the card this many frames at a time (21 ms).
+constexpr int sdl_device_frames = 1024;
 
 // Opening the device waits on the sound server, which may never answer (a server stopped
 // with SIGSTOP accepts the connection and then says nothing; the audio libraries have no
@@ -119,8 +204,8 @@ struct Opening {
     std::condition_variable done_cv;
     bool done = false;
     bool abandoned = false; // the program went on without it
-    FrameSource* source = nullptr;
     SDL_AudioDeviceID id = 0;
+    std::size_t device_frames = 0;
     std::string error;
 };
 
@@ -145,8 +230,11 @@ void open_on_this_thread(const std::shared_ptr<Opening>& opening) {
     pthread_sigmask(SIG_BLOCK, &all, nullptr);
     std::string error;
     SDL_AudioDeviceID id = 0;
+    std::size_t device_frames = 0;
     if (load_sdl(error)) {
         sdl.SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Murmelin");
+        if (const std::string drivers = drivers_to_try(); !drivers.empty())
+            sdl.SetHint(SDL_HINT_AUDIODRIVER, drivers.c_str());
         if (sdl.InitSubSystem(SDL_INIT_AUDIO) != 0) {
             error = sdl.GetError();
         } else {
@@ -154,11 +242,11 @@ void open_on_this_thread(const std::shared_ptr<Opening>& opening) {
             want.freq = static_cast<int>(device_rate_hz);
             want.format = AUDIO_F32SYS;
             want.channels = 1;
-            want.samples = device_buffer_frames;
-            want.callback = &SdlDevice::callback;
-            want.userdata = opening->source;
+            want.samples = sdl_device_frames;
+            want.callback = nullptr; // the queue
             SDL_AudioSpec have{};
             id = sdl.OpenAudioDevice(nullptr, 0, &want, &have, 0);
+            device_frames = have.samples;
             if (id == 0) {
                 error = sdl.GetError();
                 sdl.QuitSubSystem(SDL_INIT_AUDIO);
@@ -170,6 +258,7 @@ void open_on_this_thread(const std::shared_ptr<Opening>& opening) {
     std::unique_lock lock(opening->mutex);
     if (!opening->abandoned) {
         opening->id = id;
+        opening->device_frames = device_frames;
         opening->error = error;
         opening->done = true;
         opening->done_cv.notify_all();
@@ -187,14 +276,13 @@ void open_on_this_thread(const std::shared_ptr<Opening>& opening) {
 
 } // namespace
 
-std::unique_ptr<AudioDevice> open_sound_device(FrameSource& source, std::string& error) {
+std::unique_ptr<StreamDevice> open_sdl_device(std::size_t buffer_frames, std::string& error) {
     if (opener_left_behind) {
         error = "the sound server did not answer";
         return nullptr;
     }
     QuietStderr quiet;
     auto opening = std::make_shared<Opening>();
-    opening->source = &source;
     std::thread opener(open_on_this_thread, opening);
     std::unique_lock lock(opening->mutex);
     if (!opening->done_cv.wait_for(lock, open_limit, [&opening] { return opening->done; })) {
@@ -216,5 +304,5 @@ std::unique_ptr<AudioDevice> open_sound_device(FrameSource& source, std::string&
         error = opening->error;
         return nullptr;
     }
-    return std::make_unique<SdlDevice>(opening->id);
+    return std::make_unique<SdlStreamDevice>(opening->id, buffer_frames, opening->device_frames);
 }
