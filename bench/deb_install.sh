@@ -138,7 +138,7 @@ in_chroot velp >/dev/null 2>&1 || status=$?
 [ "$status" -eq 2 ] || fail "velp without a file ended with status $status, not 2"
 in_chroot murml-pack --help >/dev/null 2>&1 || fail "murml-pack --help failed"
 
-echo "== --help, --version, a pipe, the completion, the copyright file" >&2
+echo "== --help, --version, a pipe, the completions, the menu entry, the copyright file" >&2
 for program in murml velp murml-pack; do
     out=$(in_chroot "$program" --help) || fail "$program --help failed"
     printf '%s\n' "$out" | grep -q "^usage: $program" || fail "$program --help: $out"
@@ -154,6 +154,11 @@ in_chroot sh -c 'MURML_AUDIO=none murml </dev/null' || fail "murml </dev/null fa
 echo "   echo hello, there | murml: status 0, pipe.wav $bytes bytes; murml </dev/null: status 0" >&2
 for program in murml velp; do
     [ -s "$run/usr/share/bash-completion/completions/$program" ] || fail "no completion for $program"
+done
+for f in zsh/vendor-completions/_murml fish/vendor_completions.d/murml.fish \
+    fish/vendor_completions.d/velp.fish applications/murmelin.desktop \
+    icons/hicolor/scalable/apps/murmelin.svg; do
+    [ -s "$run/usr/share/$f" ] || fail "the package has no /usr/share/$f"
 done
 out=$(in_chroot bash --norc -c '. /usr/share/bash-completion/completions/murml
     COMP_WORDS=(murml del10); COMP_CWORD=1; _murml; echo ${COMPREPLY[*]}') || fail "the completion failed"

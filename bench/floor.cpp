@@ -44,7 +44,7 @@ void build_kernel() {
         const double s = x == 0 ? 2 * cutoff : std::sin(2 * M_PI * cutoff * x) / (M_PI * x);
         step[k] = step[k - 1] + s * w / per_frame;
     }
-    const double total = step[taps * per_frame];
+    const double total = step.back();
     for (int phase = 0; phase <= phases; ++phase) {
         double previous = 0.0;
         for (int tap = 0; tap < taps; ++tap) {

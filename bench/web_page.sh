@@ -8,6 +8,7 @@ set -eu
 seconds=${1:-20}
 rounds=${2:-5}
 here=$(cd "$(dirname "$0")/../tests/e2e" && pwd)
+# shellcheck source=../tests/e2e/lib/page.sh
 . "$here/lib/page.sh"
 
 PAGE_SITE=$page_build/site page_node - "$seconds" "$rounds" <<'JS'

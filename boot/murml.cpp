@@ -12,6 +12,7 @@
 #include "shell.h"
 #include "startup.h"
 #include "token_stream.h"
+#include "vocabulary.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ constexpr char usage_text[] =
     "usage: murml TOKEN...   speaks each token in turn, then ends\n"
     "       murml            the full-screen interface (Sample, Compose, Help, exit)\n"
     "       ... | murml      speaks the tokens read from standard input\n"
+    "       murml --words    lists the 105 recorded words, one a line\n"
     "\n"
     "Tokens (letter case does not matter):\n"
     "  WORD          one of the 105 recorded words: oh, 1 to 19, 20 to 90, 100, 1000, am,\n"
@@ -28,8 +30,9 @@ constexpr char usage_text[] =
     "  del0 .. del100  a pause of so many tenths of a second; a key ends it\n"
     "  FILE          any other token: a sound file to play, or \"oops\"\n"
     "\n"
-    "--help and --version count only as the sole argument; a sound file of that name\n"
-    "plays as ./--help. Settings come from the environment (MURML_AUDIO, MURML_CPU).\n"
+    "--help, --version and --words count only as the sole argument; a sound file of\n"
+    "that name plays as ./--help. Settings come from the environment (MURML_AUDIO,\n"
+    "MURML_CPU).\n"
     "The manual: man murml\n";
 
 // Standard output, flushed: 0, or 1 with one line when it could not be written.
@@ -65,6 +68,12 @@ int main(int argc, char** argv) {
     }
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         std::fputs(usage_text, stdout);
+        return finish_standard_output();
+    }
+    // The words in word_table's order, the Sample screen's; the shell completions are made
+    // from this list.
+    if (argc == 2 && std::strcmp(argv[1], "--words") == 0) {
+        for (int word = 0; word < recorded_words; ++word) std::puts(word_table[word].text);
         return finish_standard_output();
     }
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {

@@ -1,8 +1,8 @@
 # Checks that each table of the vocabulary's names (a CSV whose second column is the name, in
 # the store's order) lists word_table's recorded words in word_table's order.
 # Run as: cmake -DWORDS=words.txt -DTABLES="a.csv;b.csv" -DSTAMP=... -P check_word_names.cmake
+# (words.txt: what `murml --words` prints)
 file(STRINGS "${WORDS}" words)
-list(REMOVE_AT words -1) # "time", which has no recording
 foreach(table IN LISTS TABLES)
     file(STRINGS "${table}" rows)
     list(REMOVE_AT rows 0) # the heading

@@ -33,6 +33,13 @@ foreach(page ${manual_pages})
     install(FILES ${packaging_dir}/${page}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
 
+# ---- The menu entry: the interactive mode in the user's terminal, with its icon -----------------
+
+install(FILES ${PROJECT_SOURCE_DIR}/docs/murmelin.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/murmelin.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+
 # The changelog of a native package, in the format that dpkg-parsechangelog reads. It is
 # dated when the build is configured, or by SOURCE_DATE_EPOCH for a reproducible build.
 string(TIMESTAMP release_date "%a, %d %b %Y %H:%M:%S +0000" UTC)

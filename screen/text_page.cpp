@@ -1,5 +1,6 @@
 #include "text_page.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "pc.h"
@@ -12,7 +13,7 @@ namespace {
 constexpr std::uint8_t page_0 = 0;
 
 std::uint8_t* cell_at(std::int16_t row, std::int16_t col) {
-    return video_page() + (row - 1) * row_bytes + (col - 1) * 2;
+    return video_page() + std::ptrdiff_t{row - 1} * row_bytes + std::ptrdiff_t{col - 1} * 2;
 }
 
 bool ends_text(char c) {

@@ -1,6 +1,7 @@
 #include "form.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "help.h"
 #include "interpreter.h"
@@ -42,13 +43,13 @@ char accepted(const FormField& field, char c) {
     if (!editable(field)) return 0;
     switch (field.kind) {
     case kind_printable:
-        return c >= 32 && c <= 126 ? c : 0;
+        return c >= 32 && c <= 126 ? c : '\0';
     case kind_digits:
-        return is_digit(c) || c == ' ' ? c : 0;
+        return is_digit(c) || c == ' ' ? c : '\0';
     case kind_signed:
-        return is_digit(c) || c == '-' || c == ' ' ? c : 0;
+        return is_digit(c) || c == '-' || c == ' ' ? c : '\0';
     case kind_time:
-        return is_digit(c) || c == ':' || c == ' ' ? c : 0;
+        return is_digit(c) || c == ':' || c == ' ' ? c : '\0';
     case kind_yes_no:
         if (c == 'y' || c == 'Y') return 'Y';
         if (c == 'n' || c == 'N') return 'N';
@@ -60,7 +61,7 @@ char accepted(const FormField& field, char c) {
         const char* lo = std::find_if(field.title, end, is_digit);
         const char* hi = lo == end ? end : std::find_if(lo + 1, end, is_digit);
         if (hi == end) return 0;
-        return c >= *lo && c <= *hi ? c : 0;
+        return c >= *lo && c <= *hi ? c : '\0';
     }
     default:
         return 0;
@@ -85,6 +86,7 @@ void move_cells(std::int16_t row, std::int16_t from, std::int16_t to, std::int16
 std::int16_t form_edit(FormField* form, std::int16_t first) {
     text_attr = normal_attribute();
     const std::int16_t count = draw_fields(form);
+    assert(count > 0 && "form_edit: a form without fields");
     std::int16_t focused = first;
     std::int16_t previous = 0;
     std::int16_t last = focus_field(focused, previous, form);

@@ -35,8 +35,9 @@ extern std::int16_t insert_mode;
 
 constexpr std::int16_t form_escaped = 255;
 
-// Edits `form` from field `first` on. Returns form_escaped after Esc, or the exit field's
-// index after Enter on it; the cursor is hidden either way. Only the fields' texts change.
+// Edits `form` (at least one field before its empty record) from field `first` on.
+// Returns form_escaped after Esc, or the exit field's index after Enter on it; the cursor is
+// hidden either way. Only the fields' texts change.
 std::int16_t form_edit(FormField* form, std::int16_t first);
 // Every title and text in the normal combination; returns the number of fields.
 std::int16_t draw_fields(const FormField* form);

@@ -1,5 +1,6 @@
 #include "menu.h"
 
+#include <cassert>
 #include <iterator>
 
 #include "compose.h"
@@ -79,6 +80,7 @@ void run_menus(const MenuItem* first) {
 
 std::int16_t menu_choose(const MenuItem* menu, std::int16_t start) {
     const std::int16_t count = draw_menu_bar(menu);
+    assert(count > 0 && "menu_choose: a menu without items");
     std::int16_t current = start;
     std::int16_t previous = 0;
     for (;;) {

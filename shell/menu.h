@@ -34,8 +34,9 @@ extern std::int16_t exit_requested;
 constexpr int menu_levels = 10;
 [[noreturn]] void run_menus(const MenuItem* first);
 
-// Draws the bar, lets the user choose, starting on item `start`, and returns the chosen
-// index; sets exit_requested when that is the exit item.
+// Draws the bar of `menu` (at least one item before its empty record), lets the user
+// choose, starting on item `start`, and returns the chosen index; sets exit_requested when
+// that is the exit item.
 std::int16_t menu_choose(const MenuItem* menu, std::int16_t start);
 // Draws every label on its place and returns the number of items.
 std::int16_t draw_menu_bar(const MenuItem* menu);

@@ -36,9 +36,9 @@ void play_word(std::uint16_t index) {
         return;
     }
     const std::uint16_t start = word_start[index];
-    const std::uint16_t end = word_end[index];
-    std::memcpy(packed_buffer, sample_store + start, static_cast<std::size_t>(end - start + 1));
-    play_packed(static_cast<std::uint16_t>(end - start + 1));
+    const auto byte_count = static_cast<std::uint16_t>(word_end[index] - start + 1);
+    std::memcpy(packed_buffer, sample_store + start, byte_count);
+    play_packed(byte_count);
 }
 
 void play_packed(std::uint16_t byte_count) {

@@ -207,10 +207,10 @@ render_adaptation() {
                 "$out" "$@"
         fi
     elif [[ $kind == source ]]; then
-        ls "$lines"/*.wav | xargs -P "$jobs" -I{} bash -c \
+        printf '%s\0' "$lines"/*.wav | xargs -0 -P "$jobs" -I{} bash -c \
             'render_source "$1" "$2/$(basename "$1")"' _ {} "$out"
     else
-        ls "$lines"/*.wav | xargs -P "$jobs" -I{} bash -c \
+        printf '%s\0' "$lines"/*.wav | xargs -0 -P "$jobs" -I{} bash -c \
             'render_packed "${@:3}" -- "$1" "$2/$(basename "$1")"' _ {} "$out" "$@"
     fi
 }
@@ -334,7 +334,7 @@ for condition in "${conditions[@]}"; do
     case $name in
     source)
         kind=source
-        ls "$fitted"/*.wav | xargs -P "$jobs" -I{} bash -c \
+        printf '%s\0' "$fitted"/*.wav | xargs -0 -P "$jobs" -I{} bash -c \
             'render_source "$1" "$2/$(basename "$1")"' _ {} "$dir/words"
         ;;
     store)
@@ -348,7 +348,7 @@ for condition in "${conditions[@]}"; do
         "$bin/murml-voice" "${channel[@]}" "${builder[@]}" "$words_list" \
             "$(recordings_for "$words_list")" "$dir/store" >"$dir/report.txt"
         split_store "$dir/store" "$dir/sounds"
-        ls "$dir/sounds"/*.snd | xargs -P "$jobs" -I{} bash -c \
+        printf '%s\0' "$dir/sounds"/*.snd | xargs -0 -P "$jobs" -I{} bash -c \
             'render_sound_file "$1" "$2/$(basename "$1" .snd).wav"' _ {} "$dir/words"
         ;;
     esac
@@ -365,7 +365,7 @@ for condition in "${conditions[@]}"; do
         [[ -f $fitted.heard/done ]] || {
             rm -rf "$fitted.heard"
             mkdir -p "$fitted.heard"
-            ls "$fitted"/*.wav | xargs -P "$jobs" -I{} bash -c \
+            printf '%s\0' "$fitted"/*.wav | xargs -0 -P "$jobs" -I{} bash -c \
                 'render_source "$1" "$2/$(basename "$1")"' _ {} "$fitted.heard"
             touch "$fitted.heard/done"
         }

@@ -66,7 +66,7 @@ recognise() {
     local model=$1 words=$2 vocabulary=$3 out=$4
     local scratch
     scratch=$(mktemp -d)
-    ls "$words"/*.wav | xargs -P "$jobs" -I{} bash -c \
+    printf '%s\0' "$words"/*.wav | xargs -0 -P "$jobs" -I{} bash -c \
         'recognise_one "$1" "$2" "$3" "$4/$(basename "$3" .wav)"' _ "$model" "$vocabulary" {} "$scratch"
     cat "$scratch"/* | sort >"$out"
     rm -rf "$scratch"
@@ -143,6 +143,7 @@ reporting_listeners=()
 for ((l = 0; l < ${MURML_BENCH_LISTENERS:-3}; l++)); do reporting_listeners+=("$l"); done
 choosing_listeners=()
 for ((l = 0; l < ${MURML_BENCH_CHOOSERS:-6}; l++)); do choosing_listeners+=("c$l"); done
+# shellcheck disable=SC2034 # for intelligibility.sh, which sources this file
 all_listeners=("${reporting_listeners[@]}" "${choosing_listeners[@]}")
 
 lines_of() {  # LISTENER: the stem of the listener's lines in the work directory

@@ -146,7 +146,8 @@ void BandLimitedSteps::add_step(TimerClocks when, float delta) {
     }
     const std::size_t start = frame - next_frame_;
     // Grown by a margin of zeros (which change no frame), not at every step.
-    if (pending_.size() < start + kernel_taps) pending_.resize(start + 2 * kernel_taps, 0.0f);
+    if (pending_.size() < start + kernel_taps)
+        pending_.resize(start + 2 * std::size_t{kernel_taps}, 0.0f);
     float* to = pending_.data() + start;
     const float* kernel = (*kernels_)[static_cast<std::size_t>(phase)].data();
     for (int tap = 0; tap < kernel_taps; ++tap) to[tap] += delta * kernel[tap];

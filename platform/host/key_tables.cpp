@@ -66,8 +66,8 @@ constexpr KeyCaps key_caps[] = {
 constexpr std::array<std::uint8_t, 128> make_scan_of_char() {
     std::array<std::uint8_t, 128> table{};
     for (const KeyCaps& caps : key_caps) {
-        table[static_cast<std::size_t>(caps.lower)] = caps.scan;
-        table[static_cast<std::size_t>(caps.upper)] = caps.scan;
+        table[static_cast<std::uint8_t>(caps.lower)] = caps.scan;
+        table[static_cast<std::uint8_t>(caps.upper)] = caps.scan;
     }
     return table;
 }

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#if defined(__GNUC__) && defined(__x86_64__) && __has_include(<sys/platform/x86.h>)
+// The C library's header returns C's _Bool, which g++ takes in C++ and clang++ does not: a
+// build with clang (the fuzz targets') converts four frames at a time.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) &&                             \
+    __has_include(<sys/platform/x86.h>)
 #include <sys/platform/x86.h>
 #define MURML_PCM16_AVX2 1
 #endif

@@ -25,7 +25,7 @@ std::vector<CellRun> PageMirror::update(const std::array<std::uint16_t, page_cel
     std::vector<CellRun> runs;
     if (valid_ && cells == shown_) return runs;
     for (int row = 0; row < page_rows; ++row) {
-        const std::size_t first = static_cast<std::size_t>(row * page_columns);
+        const std::size_t first = static_cast<std::size_t>(row) * page_columns;
         int column = 0;
         while (column < page_columns) {
             const auto changed = [&](int c) {
@@ -57,8 +57,9 @@ namespace {
 int rows_with_text(const PageView& view) {
     for (int row = page_rows - 1; row >= 0; --row) {
         for (int column = 0; column < page_columns; ++column) {
-            const auto character = static_cast<std::uint8_t>(
-                view.cells[static_cast<std::size_t>(row * page_columns + column)] & 0xFF);
+            const std::uint16_t cell = view.cells[static_cast<std::size_t>(row) * page_columns +
+                                                  static_cast<std::size_t>(column)];
+            const auto character = static_cast<std::uint8_t>(cell & 0xFF);
             if (character != ' ' && character != 0x00 && character != 0xFF) return row + 1;
         }
     }
@@ -114,8 +115,8 @@ void Presenter::present(const PageView& view, TerminalSize size) {
     for (const CellRun& run : runs) {
         if (run.row >= rows) continue;
         for (int column = run.column; column < run.column + run.length; ++column) {
-            const std::uint16_t cell =
-                view.cells[static_cast<std::size_t>(run.row * page_columns + column)];
+            const std::uint16_t cell = view.cells[static_cast<std::size_t>(run.row) * page_columns +
+                                                  static_cast<std::size_t>(column)];
             output_.put_cell(run.row, column, cp437_glyphs[cell & 0xFF],
                              look_of_attribute(static_cast<std::uint8_t>(cell >> 8), view.mode));
         }

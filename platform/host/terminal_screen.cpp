@@ -17,6 +17,8 @@ using terminal_handoff::ControlString;
 
 const char* capability(const char* name) {
     char* value = tigetstr(name);
+    // (char*)-1 is what tigetstr gives for a name that is no string capability.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
     return value == nullptr || value == reinterpret_cast<char*>(-1) ? nullptr : value;
 }
 

@@ -1,13 +1,16 @@
 #!/bin/bash
-# The bash completion that the build makes and the package installs: murml completes its
-# tokens and file names, velp file names. Run as: completion.sh BUILD/bin
+# The completions that the build makes and the package installs, each run by its own shell
+# (bash, zsh in a pseudo-terminal, fish): murml completes its tokens and file names, velp
+# file names. Run as: completion.sh BUILD/bin
 . "$(dirname "$0")/lib/start.sh"
 set -o pipefail
-script=$bin/../completion/murml
-[[ -f $script ]] || fail "no completion script at $script"
+completions=$bin/../completion
+for script in murml.bash _murml murml.fish velp.fish; do
+    [[ -f $completions/$script ]] || fail "no completion script $script in $completions"
+done
 
-# shellcheck disable=SC1090
-. "$script"
+# shellcheck disable=SC1091 # made by the build
+. "$completions/murml.bash"
 [[ $(complete -p murml) == "complete -F _murml murml" ]] || fail "murml: $(complete -p murml)"
 [[ $(complete -p velp) == "complete -F _murml_velp velp" ]] || fail "velp: $(complete -p velp)"
 
@@ -15,18 +18,33 @@ mkdir -p sounds "with space"
 : >hello.snd
 : >sp1.raw
 : >"with space/bell"
-: >test
+: >./test
 
-# What the completion offers for the command line COMMAND WORD... (the last word is the one
-# being completed), one candidate a line, sorted.
+# What SHELL's completion offers for the command line COMMAND WORD... (the last word is the
+# one being completed), one candidate a line, sorted: folders without their slash, names
+# without the shell's quoting.
 candidates() {
-    local function=_murml
-    [[ $1 == velp ]] && function=_murml_velp
-    COMP_WORDS=("$@")
-    COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
-    COMPREPLY=()
-    "$function" 2>/dev/null
-    printf '%s\n' "${COMPREPLY[@]}" | sort
+    local shell=$1
+    shift
+    case $shell in
+    bash)
+        local function=_murml
+        [[ $1 == velp ]] && function=_murml_velp
+        COMP_WORDS=("$@")
+        COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+        COMPREPLY=()
+        "$function" 2>/dev/null
+        printf '%s\n' "${COMPREPLY[@]}"
+        ;;
+    zsh)
+        zsh -f "$here/lib/complete.zsh" "$completions" zsh.out "$*" || fail "zsh did not complete '$*'"
+        grep -vx '<end>' zsh.out
+        ;;
+    fish)
+        fish --no-config -c "source $completions/murml.fish; source $completions/velp.fish
+            complete -C '$*'" | cut -f1
+        ;;
+    esac | sed 's|\\||g; s|/$||; /^$/d' | sort -u
 }
 
 # command line, the candidates expected (separated by commas)
@@ -38,30 +56,37 @@ cases=(
     "murml sp2|sp2,sp20"
     "murml 10|10,100,1000"
     "murml --h|--help"
+    "murml --w|--words"
     "murml hello --h|"
     "murml sou|sounds"
     "murml with|with,with space"
     "velp te|test"
     "velp hel|hello.snd"
     "velp --v|--version"
+    "velp --w|"
 )
-for c in "${cases[@]}"; do
-    IFS='|' read -r line expected <<<"$c"
-    # shellcheck disable=SC2086
-    got=$(candidates $line | paste -sd,)
-    [[ $got == "$(tr ',' '\n' <<<"$expected" | sort | paste -sd,)" ]] ||
-        fail "$line: offered '$got', not '$expected'"
-done
-
 # Every word of the vocabulary, and nothing else besides the commands and the files here.
 words=$(awk -F, 'NR > 1 { print $2 }' "$here/../../data/word_offsets.csv")
 [[ $(wc -l <<<"$words") == 105 ]] || fail "the offset table has not 105 words"
-offered=$(candidates murml "")
-for w in $words time sp0 sp7 sp20 del0 del55 del100; do
-    grep -qxF -- "$w" <<<"$offered" || fail "murml offers no '$w'"
+files=$(compgen -f | grep -vc '^zsh.out$')
+for shell in bash zsh fish; do
+    for c in "${cases[@]}"; do
+        IFS='|' read -r line expected <<<"$c"
+        # shellcheck disable=SC2086 # the words of the line
+        got=$(candidates "$shell" $line | paste -sd,)
+        [[ $got == "$(tr ',' '\n' <<<"$expected" | sort | paste -sd,)" ]] ||
+            fail "$shell: $line: offered '$got', not '$expected'"
+    done
+
+    offered=$(candidates "$shell" murml "" | sed '/^zsh.out$/d')
+    for w in $words time sp0 sp7 sp20 del0 del55 del100; do
+        grep -qxF -- "$w" <<<"$offered" || fail "$shell: murml offers no '$w'"
+    done
+    # fish offers options only for a word that begins with a dash.
+    options=3
+    [[ $shell == fish ]] && options=0
+    (($(wc -l <<<"$offered") == 105 + 1 + 21 + 101 + options + files)) ||
+        fail "$shell: murml offers $(wc -l <<<"$offered") candidates, not the words, time, sp, del, options and $files files"
+    grep -qx 'sp21\|del101' <<<"$offered" && fail "$shell: murml offers a command out of range"
 done
-files=$(compgen -f | wc -l)
-(($(wc -l <<<"$offered") == 105 + 1 + 21 + 101 + 2 + files)) ||
-    fail "murml offers $(wc -l <<<"$offered") candidates, not the words, time, sp, del, options and $files files"
-grep -qx 'sp21\|del101' <<<"$offered" && fail "murml offers a command out of range"
 echo "completion: ok"

@@ -6,7 +6,6 @@ set -u
 bin=$1
 . "$(dirname "$0")/lib/tmux.sh"
 typescript=$tmux_dir/typescript
-esc=$'\e'
 start_probe() { # COLUMNS ROWS
     rm -f "$typescript"
     tmux_start "$1" "$2" "script -qfc '$bin/display_probe' $typescript"

@@ -1,7 +1,7 @@
 #!/bin/bash
-# --help and --version, as the sole argument, print to standard output and end with status 0
-# in each of the three programs; anywhere else they keep their ordinary meaning (a token, a
-# file name, an unknown option). Run as: help_version.sh BUILD/bin
+# --help and --version (and murml's --words), as the sole argument, print to standard output
+# and end with status 0 in each of the three programs; anywhere else they keep their ordinary
+# meaning (a token, a file name, an unknown option). Run as: help_version.sh BUILD/bin
 . "$(dirname "$0")/lib/start.sh"
 set -o pipefail
 root=$(cd "$here/../.." && pwd)
@@ -16,6 +16,8 @@ cases=(
     "murml|--help|del0 .. del100"
     "murml|--help|time"
     "murml|--help|man murml"
+    "murml|--help|murml --words"
+    "murml|--words|hello"
     "murml|--version|murml (Murmelin) $version"
     "velp|--help|usage: velp FILE"
     "velp|--help|man velp"
@@ -34,11 +36,16 @@ for c in "${cases[@]}"; do
     [[ ! -e out.wav ]] || fail "$program $arg made a sound"
 done
 
+# murml --words: the recorded words in the store's order, one a line, and nothing else.
+[[ $("$bin/murml" --words) == "$(awk -F, 'NR > 1 { print $2 }' "$root/data/word_offsets.csv")" ]] ||
+    fail "murml --words did not list the store's 105 words in order"
+
 # A full standard output is an error, not a silent success.
 if [[ -e /dev/full ]]; then
     for program in murml velp murml-pack; do
         "$bin/$program" --help >/dev/full 2>/dev/null && fail "$program --help >/dev/full ended with 0"
     done
+    "$bin/murml" --words >/dev/full 2>/dev/null && fail "murml --words >/dev/full ended with 0"
 fi
 
 # Not the sole argument: murml speaks it as a token (a sound file that is missing: "oops").
@@ -47,6 +54,10 @@ MURML_AUDIO=wav:two.wav "$bin/murml" --help --version >out.txt
 MURML_AUDIO=wav:oops_twice.wav "$bin/murml" oops oops
 cmp -s two.wav oops_twice.wav ||
     fail "murml --help --version did not say oops twice"
+MURML_AUDIO=wav:words_hello.wav "$bin/murml" --words hello >out.txt
+[[ ! -s out.txt ]] || fail "murml --words hello printed: $(cat out.txt)"
+MURML_AUDIO=wav:oops_hello.wav "$bin/murml" oops hello
+cmp -s words_hello.wav oops_hello.wav || fail "murml --words hello did not say oops, hello"
 
 # A sound file named --help plays as ./--help.
 head -c 400 /dev/urandom >./--help

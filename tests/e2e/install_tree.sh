@@ -1,6 +1,7 @@
 #!/bin/bash
 # What `cmake --install` puts where a package takes it from: the programs, their manual
-# pages, the bash completion for murml and velp, and a copyright file that states the MIT
+# pages, the completions for murml and velp (bash, zsh, fish), the desktop entry and its
+# icon, and a copyright file that states the MIT
 # licence and what the recordings are made with. Run as: install_tree.sh BUILD/bin
 set -euo pipefail
 bin=$1
@@ -15,6 +16,9 @@ DESTDIR=$work cmake --install "$build" --prefix /usr >"$work/install.log" ||
 root=$work/usr
 for f in bin/murml bin/velp bin/murml-pack share/man/man1/murml.1.gz \
     share/bash-completion/completions/murml share/bash-completion/completions/velp \
+    share/zsh/site-functions/_murml share/zsh/vendor-completions/_murml \
+    share/fish/vendor_completions.d/murml.fish share/fish/vendor_completions.d/velp.fish \
+    share/applications/murmelin.desktop share/icons/hicolor/scalable/apps/murmelin.svg \
     share/doc/murmelin/copyright; do
     [[ -s $root/$f ]] || fail "the install has no $f"
 done
@@ -24,6 +28,23 @@ out=$(bash --norc --noprofile -c ". '$root/share/bash-completion/completions/vel
     complete -p murml velp; COMP_WORDS=(murml hell); COMP_CWORD=1; _murml; echo \${COMPREPLY[*]}")
 grep -qx "complete -F _murml murml" <<<"$out" && grep -qx "complete -F _murml_velp velp" <<<"$out" &&
     grep -qx "hello" <<<"$out" || fail "the installed completion: $out"
+zsh -f "$here/lib/complete.zsh" "$root/share/zsh/site-functions" "$work/zsh.out" "velp --v" &&
+    grep -qx -- "--version" "$work/zsh.out" || fail "the installed zsh completion: $(cat "$work/zsh.out")"
+fish_dir=$root/share/fish/vendor_completions.d
+out=$(cd "$work" && fish --no-config -c "source $fish_dir/murml.fish; source $fish_dir/velp.fish
+    complete -C 'murml hell'; complete -C 'velp --v'")
+grep -q "^hello" <<<"$out" && grep -q "^--version" <<<"$out" || fail "the installed fish completion: $out"
+
+# The menu entry passes desktop-file-validate without a word, starts an installed program
+# (murml with no argument: the interactive mode) in a terminal, and names the installed icon.
+entry=$root/share/applications/murmelin.desktop
+out=$(desktop-file-validate "$entry" 2>&1) && [[ -z $out ]] || fail "desktop-file-validate: $out"
+field() { sed -n "s/^$1=//p" "$entry"; }
+[[ $(field Exec) == murml && -x $root/bin/$(field TryExec) && $(field Terminal) == true ]] ||
+    fail "the menu entry does not start murml in a terminal: $(cat "$entry")"
+[[ -s $root/share/icons/hicolor/scalable/apps/$(field Icon).svg ]] || fail "no icon $(field Icon)"
+python3 -c 'import sys, xml.dom.minidom; xml.dom.minidom.parse(sys.argv[1])' \
+    "$root/share/icons/hicolor/scalable/apps/$(field Icon).svg" || fail "the icon is no well-formed SVG"
 
 copyright=$root/share/doc/murmelin/copyright
 # words the copyright file must hold

@@ -11,7 +11,7 @@ data_dir=$here/../../data
 . "$here/lib/records.sh"
 work=$tmux_dir/work
 mkdir -p "$work"
-cd "$work"
+cd "$work" || exit 1
 trap 'pulse_stop; umount "$work/small" "$work/readonly" 2>/dev/null; tmux_cleanup' EXIT
 
 sentence="hello there del5 sp3 who is it"

@@ -6,7 +6,8 @@ data_dir=$here/../../data
 
 peak_kb() { MURML_AUDIO=none /usr/bin/time -f %M -o peak "$bin/murml" "$@" && cat peak; }
 one=$(peak_kb sp3)
-many=$(peak_kb $(yes sp3 | head -n 10000))
+mapfile -t tokens < <(yes sp3 | head -n 10000)
+many=$(peak_kb "${tokens[@]}")
 long=$(peak_kb "$(head -c 100000 /dev/zero | tr '\0' 'x')")
 echo "peak memory: one token $one kB, 10,000 tokens $many kB, a 100,000-byte token $long kB"
 [ "$many" -lt $((one + 2048)) ] || fail "10,000 tokens took $many kB against $one kB"

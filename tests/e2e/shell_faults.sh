@@ -10,7 +10,7 @@ data_dir=$here/../../data
 . "$here/lib/records.sh"
 work=$tmux_dir/work
 mkdir -p "$work"
-cd "$work"
+cd "$work" || exit 1
 
 start_murml() { # in folder $1
     cat >"$tmux_dir/run.sh" <<RUN

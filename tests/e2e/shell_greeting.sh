@@ -5,7 +5,7 @@ bin=$1
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib/tmux.sh"
 . "$here/lib/wav.sh"
-cd "$tmux_dir"
+cd "$tmux_dir" || exit 1
 
 greeting="sp7 hello del10 sp5 murm talk del sp6 is sp10 ok sp7 del"
 MURML_AUDIO=wav:greeting.wav "$bin/murml" $greeting

@@ -7,7 +7,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib/tmux.sh"
 . "$here/lib/wav.sh"
 data_dir=$here/../../data
-cd "$tmux_dir"
+cd "$tmux_dir" || exit 1
 
 row() { tmux_screen | sed -n "${1}p"; }
 expect_row() {

@@ -10,7 +10,7 @@ data_dir=$here/../../data
 . "$here/lib/records.sh"
 work=$tmux_dir/work
 mkdir -p "$work"
-cd "$work"
+cd "$work" || exit 1
 
 greeting="sp7 hello del10 sp5 murm talk del sp6 is sp10 ok sp7 del"
 farewell="sp4 good sp12 buy del sp5 murm talk"

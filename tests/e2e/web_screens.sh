@@ -11,7 +11,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib/page.sh"
 work=$tmux_dir/work
 mkdir -p "$work"
-cd "$work"
+cd "$work" || exit 1
 
 # The desktop's records for Sentence 4 = "hello there".
 tmux_start 80 25 "cd $work && $bin/murml"

@@ -24,7 +24,7 @@ void check(bool holds, const char* what) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2) return 0;
     const std::size_t piece = data[0] % 128u + 1;
-    const std::size_t fail_at = data[1] == 0xFF ? SIZE_MAX : data[1] * 16u;
+    const std::size_t fail_at = data[1] == 0xFF ? SIZE_MAX : std::size_t{data[1]} * 16;
     const std::uint8_t* file = data + 2;
     const std::size_t file_size = size - 2;
 

@@ -48,8 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint16_t count = word_at(record, 0);
     fuzz_check(record.size() == 2u + count, "the record's count is not its length");
     if (size >= static_cast<std::size_t>(packed_buffer_bytes)) {
-        const auto oops_bytes =
-            static_cast<std::size_t>(word_end[word_oops] - word_start[word_oops] + 1);
+        const std::size_t oops_bytes = std::size_t{word_end[word_oops]} - word_start[word_oops] + 1;
         fuzz_check(count == oops_bytes, "a long sound file is not recorded as \"oops\"");
     } else if (size == 1) {
         fuzz_check(count == 2 && record[2] == static_cast<char>(data[0]),

@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     const std::string sentence = text_of(data, size, sentence_chars);
-    const std::string before = sentence;
+    // A copy, to find out whether speak_sentence writes through the pointer it is given.
+    const std::string before = sentence; // NOLINT(performance-unnecessary-copy-initialization)
     begin_speaking(data[0]);
     speak_sentence(sentence.c_str());
     end_speaking(data[0]);

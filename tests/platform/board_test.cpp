@@ -155,6 +155,8 @@ std::vector<float> square_wave(std::uint32_t half_period_clocks, std::size_t fra
 TEST(BandLimitedSteps, TheDeviceRatesTableIsWhatTheKernelsCompute) {
     const BandLimitedSteps::Kernels computed = BandLimitedSteps::compute_kernels(device_rate_hz);
     const BandLimitedSteps::Kernels& table = BandLimitedSteps::device_rate_kernels();
+    // The same bits, not only equal values: a -0.0 or a NaN in either is a difference too.
+    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison)
     const bool same = std::memcmp(computed.data(), table.data(), sizeof computed) == 0;
     if (!same) {
         std::FILE* out = std::fopen("device_rate_kernels.inc", "w");

@@ -7,6 +7,7 @@
 //   c  steps the cursor shape: 0x0607, 0x0007, 0x2020 (hidden), again
 // With the argument "clock" it waits for keys as the shell's screens do, redrawing the date
 // and time at row 24, column 55 while no key is waiting (for measuring an idle screen).
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,7 +24,7 @@ std::uint8_t* page() {
 }
 
 void put(int row, int column, const char* text, std::uint8_t attribute) {
-    std::uint8_t* cell = page() + row * 160 + column * 2;
+    std::uint8_t* cell = page() + std::ptrdiff_t{row} * 160 + std::ptrdiff_t{column} * 2;
     for (; *text != '\0'; ++text, cell += 2) {
         cell[0] = static_cast<std::uint8_t>(*text);
         cell[1] = attribute;
@@ -31,7 +32,7 @@ void put(int row, int column, const char* text, std::uint8_t attribute) {
 }
 
 void clear_page(std::uint8_t attribute) {
-    for (int i = 0; i < 2000; ++i) {
+    for (std::ptrdiff_t i = 0; i < 2000; ++i) {
         page()[2 * i] = ' ';
         page()[2 * i + 1] = attribute;
     }
@@ -40,7 +41,8 @@ void clear_page(std::uint8_t attribute) {
 void draw() {
     clear_page(0x07);
     for (int code = 0; code < 256; ++code) {
-        std::uint8_t* cell = page() + (code / 32) * 160 + (code % 32) * 2;
+        std::uint8_t* cell =
+            page() + std::ptrdiff_t{code / 32} * 160 + std::ptrdiff_t{code % 32} * 2;
         cell[0] = static_cast<std::uint8_t>(code);
         cell[1] = 0x07;
     }

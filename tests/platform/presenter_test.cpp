@@ -59,7 +59,8 @@ PageView blank_page() {
 }
 
 void put(PageView& view, int row, int column, std::uint16_t cell) {
-    view.cells[static_cast<std::size_t>(row * page_columns + column)] = cell;
+    view.cells[static_cast<std::size_t>(row) * page_columns + static_cast<std::size_t>(column)] =
+        cell;
 }
 
 class PresenterTest : public ::testing::Test {
@@ -84,9 +85,10 @@ TEST(PageMirror, ReportsChangedCellsAsRunsWithinRows) {
     EXPECT_EQ(first[7], (CellRun{7, 0, 80}));
     EXPECT_TRUE(mirror.update(cells).empty());
 
-    for (int column : {5, 6, 7, 10}) cells[3 * 80 + static_cast<std::size_t>(column)] = 0x0741;
-    cells[3 * 80 + 79] = 0x1720; // only the attribute changes
-    cells[4 * 80] = 0x0742;      // the next row: a run never wraps
+    constexpr std::size_t row_cells = page_columns;
+    for (std::size_t column : {5u, 6u, 7u, 10u}) cells[3 * row_cells + column] = 0x0741;
+    cells[3 * row_cells + 79] = 0x1720; // only the attribute changes
+    cells[4 * row_cells] = 0x0742;      // the next row: a run never wraps
     cells[page_cells - 1] = 0x0743;
     EXPECT_EQ(mirror.update(cells),
               (std::vector<CellRun>{{3, 5, 3}, {3, 10, 1}, {3, 79, 1}, {4, 0, 1}, {24, 79, 1}}));

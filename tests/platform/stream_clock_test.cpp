@@ -339,7 +339,7 @@ TEST_F(StreamClockTest, WhileAWordPlaysTheProgramWakesOnlyToHandOnMore) {
         // Each lead of 800 ms is one wait through it and a few of 10 ms for the device's room.
         EXPECT_LE(stream.waits + host.sleeps - waits_before, 40);
         EXPECT_GE(stream.least_held, stream.capacity / 2);
-        EXPECT_GE(stream.played, 4 * device_rate_hz - chunk_frames);
+        EXPECT_GE(stream.played, 4 * std::size_t{device_rate_hz} - chunk_frames);
         EXPECT_TRUE(notices.empty());
     }
     ticks_left = 0;
@@ -410,7 +410,7 @@ TEST_F(StreamClockTest, ADeviceThatStopsHandsTheMachineToTheHostClock) {
         const auto machine_ms =
             static_cast<std::int64_t>(ms_from_clocks(machine_now() - machine_from));
         EXPECT_NEAR(static_cast<double>(machine_ms),
-                    static_cast<double>((host.now - host_from) / ms), 31.0);
+                    static_cast<double>(host.now - host_from) / static_cast<double>(ms), 31.0);
         clock.power_off();
         ASSERT_EQ(notices.size(), 1u);
         EXPECT_EQ(notices[0], "the sound device stopped playing; going on without sound");
@@ -462,7 +462,7 @@ TEST_F(StreamClockTest, WithoutADeviceTheMachineKeepsTheHostsTime) {
     const std::int64_t host_from = host.now;
     halt_for(2'000 * ms);
     EXPECT_NEAR(static_cast<double>(ms_from_clocks(machine_now() - from)),
-                static_cast<double>((host.now - host_from) / ms), 31.0);
+                static_cast<double>(host.now - host_from) / static_cast<double>(ms), 31.0);
     clock.power_off();
     EXPECT_TRUE(notices.empty());
 }

@@ -18,6 +18,7 @@ struct TimeCase {
 
 std::vector<Record> words(const std::vector<int>& indexes) {
     std::vector<Record> out;
+    out.reserve(indexes.size());
     for (int i : indexes) out.push_back(word_record(i));
     return out;
 }

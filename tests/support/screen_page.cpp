@@ -1,5 +1,7 @@
 #include "screen_page.h"
 
+#include <cstddef>
+
 #include "interpreter.h"
 #include "pc.h"
 #include "recording.h"
@@ -10,13 +12,13 @@
 
 namespace {
 const std::uint8_t* cell(int row, int col) {
-    return video_page() + (row - 1) * 160 + (col - 1) * 2;
+    return video_page() + std::ptrdiff_t{row - 1} * 160 + std::ptrdiff_t{col - 1} * 2;
 }
 } // namespace
 
 std::string screen_text(int row, int col, int count) {
     std::string text;
-    for (int i = 0; i < count; ++i) text += static_cast<char>(cell(row, col)[2 * i]);
+    for (std::ptrdiff_t i = 0; i < count; ++i) text += static_cast<char>(cell(row, col)[2 * i]);
     return text;
 }
 
@@ -41,7 +43,7 @@ std::uint16_t cursor_shape() {
 
 void fill_page(char c, std::uint8_t attr) {
     std::uint8_t* page = video_page();
-    for (int i = 0; i < 2000; ++i) {
+    for (std::ptrdiff_t i = 0; i < 2000; ++i) {
         page[2 * i] = static_cast<std::uint8_t>(c);
         page[2 * i + 1] = attr;
     }

@@ -38,7 +38,7 @@ Record word_record(int word) {
 
 int word_of(const std::vector<std::uint8_t>& bytes) {
     for (int word = 0; word < recorded_words; ++word) {
-        const std::size_t length = static_cast<std::size_t>(word_end[word] - word_start[word] + 1);
+        const std::size_t length = std::size_t{word_end[word]} - word_start[word] + 1;
         if (length == bytes.size() &&
             std::equal(bytes.begin(), bytes.end(), sample_store + word_start[word]))
             return word;

@@ -220,6 +220,7 @@ double level_db(const std::vector<double>& signal, double hz) {
 
 std::vector<double> levels(const std::vector<std::uint8_t>& bits) {
     std::vector<double> out;
+    out.reserve(bits.size());
     for (const std::uint8_t b : bits) out.push_back(b != 0 ? 1.0 : -1.0);
     return out;
 }
@@ -227,8 +228,9 @@ std::vector<double> levels(const std::vector<std::uint8_t>& bits) {
 // A vowel: a 120 Hz pulse train through resonances at 600 Hz and 1.8 kHz.
 std::vector<float> vowel(double seconds) {
     std::vector<double> x(static_cast<std::size_t>(seconds * rate_hz), 0.0);
-    for (double t = 0.0; t < static_cast<double>(x.size()); t += rate_hz / 120.0)
-        x[static_cast<std::size_t>(t)] = 1.0;
+    const double period = rate_hz / 120.0;
+    const auto pulses = static_cast<int>(std::ceil(static_cast<double>(x.size()) / period));
+    for (int n = 0; n < pulses; ++n) x[static_cast<std::size_t>(n * period)] = 1.0;
     for (const auto& [hz, bandwidth] : {std::pair{600.0, 80.0}, std::pair{1'800.0, 100.0}}) {
         const double r = std::exp(-std::numbers::pi * bandwidth / rate_hz);
         const double c = 2.0 * r * std::cos(2.0 * std::numbers::pi * hz / rate_hz);
@@ -243,6 +245,7 @@ std::vector<float> vowel(double seconds) {
     double peak = 0.0;
     for (const double v : x) peak = std::max(peak, std::fabs(v));
     std::vector<float> out;
+    out.reserve(x.size());
     for (const double v : x) out.push_back(static_cast<float>(0.8 * v / peak));
     return out;
 }

@@ -132,7 +132,7 @@ Destination find_destination(const std::string& out, const std::string& in) {
         // A relative link is read from the folder the link lies in.
         if (next.front() != '/') {
             const std::size_t slash = path.rfind('/');
-            if (slash != std::string::npos) next = path.substr(0, slash + 1) + next;
+            if (slash != std::string::npos) next.insert(0, path, 0, slash + 1);
         }
         path = next;
     }

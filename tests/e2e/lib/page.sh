@@ -6,6 +6,7 @@
 #   page_node SCRIPT...   runs node with the driver (lib/page.cjs) findable as
 #                         require("page.cjs"); the page's address is in PAGE_URL
 #   fail MESSAGE          ends the test as failed (unless a harness sourced before has one)
+# shellcheck disable=SC2154 # $here, the test's folder, is the harness's
 
 if ! declare -F fail >/dev/null; then
     fail() {

@@ -1,5 +1,6 @@
 # Building recording files by hand: little-endian words and the vocabulary's sound records.
 # Needs data_dir (the folder of the store) and lib/wav.sh.
+# shellcheck disable=SC2154 # data_dir is the test's
 
 word16() { printf "\\$(printf %03o $(($1 & 255)))\\$(printf %03o $((($1 >> 8) & 255)))"; }
 speed_record() { word16 0; word16 "$1"; }

@@ -4,6 +4,7 @@
 #   screen_text           what the pane shows
 #   wait_for TEXT         waits up to 5 s for TEXT (a grep pattern) on the screen, else fails
 #   type_line LINE        types LINE and Enter
+# shellcheck disable=SC2154 # $session is the test's
 
 shell_pane_start() {
     tmux -f /dev/null new-session -d -s "$session" -x 80 -y 25 \

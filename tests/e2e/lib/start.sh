@@ -4,6 +4,7 @@
 # script's folder; the WAV helpers (and fail); and a fresh working folder $work, made the
 # current one and removed on exit. A script that has more to clean up defines on_exit.
 set -eu
+# shellcheck disable=SC2034 # $bin is for the test that sources this file
 bin=$1
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib/wav.sh"

@@ -50,8 +50,7 @@ tmux_start() {
     rm -f "$tmux_status"
     tmux_run kill-session -t e2e >/dev/null 2>&1
     # Killing the last session ends the server; a new session can meet it on its way out.
-    local tries
-    for tries in 1 2 3 4 5; do
+    for _ in 1 2 3 4 5; do
         tmux_run new-session -d -s e2e -x "$columns" -y "$rows" \
             "trap : INT QUIT; unset COLORTERM; export LANG=C.UTF-8 LC_ALL=C.UTF-8 MURML_AUDIO=none; $*; echo \$? >$tmux_status; exec sleep 3600" \
             2>/dev/null && return 0

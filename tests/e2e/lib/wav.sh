@@ -11,7 +11,9 @@ fi
 # Frames of a WAV file.
 wav_frames() { soxi -s "$1"; }
 
-# The byte length of vocabulary word NAME, from the store's offset table.
+# The byte length of vocabulary word NAME, from the store's offset table (in $data_dir, which
+# the test sets).
+# shellcheck disable=SC2154
 word_bytes() {
     awk -F, -v name="$1" 'NR > 1 && $2 == name { print $4 - $3 + 1 }' "$data_dir/word_offsets.csv"
 }
