@@ -78,7 +78,7 @@ bool frame_or_blank(std::uint16_t cell) {
 int rows_shown(const PageView& view, TerminalSize size) {
     if (size.columns < page_columns || size.rows < page_rows - 1) return 0;
     if (size.rows >= page_rows) return page_rows;
-    const auto last_row = view.cells.begin() + (page_rows - 1) * page_columns;
+    const auto last_row = view.cells.begin() + std::ptrdiff_t{page_rows - 1} * page_columns;
     return std::all_of(last_row, view.cells.end(), frame_or_blank) ? page_rows - 1 : 0;
 }
 

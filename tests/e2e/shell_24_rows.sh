@@ -8,7 +8,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib/tmux.sh"
 work=$tmux_dir/work
 mkdir -p "$work"
-cd "$work"
+cd "$work" || exit 1
 export LC_ALL=C.UTF-8
 
 row() { tmux_screen | sed -n "${1}p"; }

@@ -114,10 +114,14 @@ Destination find_destination(const std::string& out, const std::string& in) {
             struct stat held {};
             struct stat input {};
             if (fstat(fd, &held) == 0 && stat(in.c_str(), &input) == 0 &&
-                input.st_dev == held.st_dev && input.st_ino == held.st_ino)
-                throw Failure(in + " and " + out +
-                              " are the same file, which packing would overwrite; give OUT "
-                              "another name");
+                input.st_dev == held.st_dev && input.st_ino == held.st_ino) {
+                std::string message = in;
+                message += " and ";
+                message += out;
+                message += " are the same file, which packing would overwrite; give OUT "
+                           "another name";
+                throw Failure(message);
+            }
             return {path, false, fd};
         }
         struct stat link {};
