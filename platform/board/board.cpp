@@ -3,16 +3,13 @@
 #include <cstring>
 
 #include "bios_data.h"
-#include "machine_clock.h"
 
 Board board;
 
 namespace {
 
 std::array<std::uint8_t, 0x110000> memory{}; // the first megabyte, and the HMA
-std::recursive_mutex board_mutex;
-// In virtual time the program's thread is the only one, and the board needs no lock.
-bool board_shared = false;
+SoundWatch sound_watch = nullptr;
 
 // Height of one step of the speaker cone: about -12 dBFS at its peaks.
 constexpr float speaker_step = 0.24f;
@@ -25,15 +22,12 @@ void on_speaker_change(TimerClocks when, int delta) {
 
 } // namespace
 
-BoardLock::BoardLock() : held_(board_shared) {
-    if (held_) board_mutex.lock();
-}
-BoardLock::~BoardLock() {
-    if (held_) board_mutex.unlock();
+void board_watch_sound(SoundWatch watch) {
+    sound_watch = watch;
 }
 
-void board_reset(bool shared) {
-    board_shared = shared;
+void board_reset() {
+    sound_watch = nullptr;
     board.now = 0;
     board.cpu_time = 0;
     board.interrupts_enabled = true;
@@ -143,11 +137,9 @@ void bios_timer_tick() {
 
 namespace {
 
-// Every port write but the lean ones below: locked where the board is shared, logged for the
-// tests.
+// Every port write but the lean ones below, logged for the tests.
 [[gnu::noinline]] void port_out_in_full(std::uint16_t port, std::uint8_t value) {
-    if (port == port_speaker) machine_clock().before_sound();
-    BoardLock lock;
+    if (port == port_speaker && sound_watch != nullptr) sound_watch();
     const TimerClocks when = board_event_time();
     if (board.logging) board.port_log.push_back({port, value, when});
     switch (port) {
@@ -173,10 +165,10 @@ namespace {
 
 void port_out(std::uint16_t port, std::uint8_t value) {
     // The two writes of every sample a word plays, the speaker's and the end of interrupt,
-    // go the short way while the program's thread alone has the board and nothing is logged.
-    if (!board_shared && !board.logging) {
+    // go the short way while nothing is logged.
+    if (!board.logging) {
         if (port == port_speaker) {
-            if (MachineClock& clock = machine_clock(); clock.watches_sound()) clock.before_sound();
+            if (sound_watch != nullptr) sound_watch();
             if (const int delta = board.speaker.write(value); delta != 0)
                 on_speaker_change(board_event_time(), delta);
             return;
@@ -191,7 +183,6 @@ void port_out(std::uint16_t port, std::uint8_t value) {
 }
 
 std::uint8_t port_in(std::uint16_t port) {
-    BoardLock lock;
     switch (port) {
     case port_pit_channel0:
         return board.pit.read(port, board_event_time());
@@ -208,12 +199,10 @@ std::uint8_t port_in(std::uint16_t port) {
 // ---- Vectors and memory -----------------------------------------------------------------
 
 InterruptHandler dos_get_vector(std::uint8_t number) {
-    BoardLock lock;
     return board.vectors[number];
 }
 
 void dos_set_vector(std::uint8_t number, InterruptHandler handler) {
-    BoardLock lock;
     board.vectors[number] = handler;
 }
 
@@ -222,7 +211,6 @@ std::uint8_t* far_pointer(std::uint16_t segment, std::uint16_t offset) {
 }
 
 TimerClocks machine_now() {
-    BoardLock lock;
     return board.now;
 }
 

@@ -1,13 +1,13 @@
 // The PC's board: the first megabyte of memory, the processor's interrupt flag, the vector
 // table, the interval timer, the interrupt controller and the speaker, all at one machine
 // time. The board has no thread and no clock of its own: a clock (virtual_clock.h,
-// realtime_clock.h) moves it on with board_advance_to. Internal to the platform.
+// stream_clock.h) moves it on with board_advance_to, and the board calls no clock. Internal
+// to the platform.
 #pragma once
 
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <vector>
 
 #include "band_limited_steps.h"
@@ -37,26 +37,17 @@ struct Board {
 
 extern Board board;
 
-// Power-on state: memory cleared, the BIOS's vectors and chips, machine time 0. `shared`:
-// another thread (the audio device's) moves the board on, so every access takes the lock.
-void board_reset(bool shared);
+// Power-on state: memory cleared, the BIOS's vectors and chips, machine time 0, no watch on
+// the speaker.
+void board_reset();
 
-// Held by whoever changes the board: the program's thread in a port access or a vector
-// change, the audio thread while it advances the clock and runs interrupt handlers. Takes
-// nothing while the board is not shared.
-class BoardLock {
-  public:
-    BoardLock();
-    ~BoardLock();
-    BoardLock(const BoardLock&) = delete;
-    BoardLock& operator=(const BoardLock&) = delete;
-
-  private:
-    bool held_;
-};
+// Called before each change of the speaker, where a clock asked for it (one whose device
+// rests wakes it before the sound); nullptr for none.
+using SoundWatch = void (*)();
+void board_watch_sound(SoundWatch watch);
 
 // Advances machine time to `until`, taking every timer edge on the way and running the
-// handlers of the interrupts they raise. The caller holds a BoardLock.
+// handlers of the interrupts they raise.
 void board_advance_to(TimerClocks until);
 
 // Whether the timer's edges interrupt the processor now (interrupts enabled, its line
@@ -73,7 +64,7 @@ bool board_quiet();
 
 // Takes the timer's edges one by one, as halts would, up to the first at or after `until`,
 // or until `flag` is 0 after one of them (its handler cleared it). Only while
-// board_timer_interrupts(); the caller holds a BoardLock.
+// board_timer_interrupts().
 void board_run_timer_while(TimerClocks until, const std::atomic<std::int16_t>& flag);
 
 // Runs the handlers of every interrupt the controller may deliver now.

@@ -1,8 +1,7 @@
-// The one machine clock, as the processor and the board see it. Three clocks move the
-// machine on: the virtual clock (as fast as the host computes, only while the program
-// waits), the stream clock (the same on the program's thread, paced by a sound server that
-// takes written frames) and the real-time clock (an audio device's requests for frames on its
-// own thread); the last two follow the host's clock when their device stalls. Power-on
+// The one machine clock, as the processor sees it. Two clocks move the machine on here: the
+// virtual clock (as fast as the host computes, only while the program waits) and the stream
+// clock (the same on the program's thread, paced by a sound device that takes written frames;
+// it follows the host's clock when its device stalls); the page has its own. Power-on
 // chooses one. Internal to the platform.
 #pragma once
 
@@ -26,11 +25,6 @@ class MachineClock {
     }
     // The processor spends `clocks` of its time in a counted loop.
     virtual void spend(TimerClocks clocks) = 0;
-    // The speaker is about to move.
-    virtual void before_sound() {}
-    // Whether before_sound does anything: a clock that ignores it spares every sample of a
-    // word the call.
-    bool watches_sound() const { return watches_sound_; }
     // Something the program waits for arrived from the host (a key): a halt returns.
     virtual void wake() {}
     // The program is about to look at the keyboard: the machine may be no further ahead of
@@ -43,9 +37,6 @@ class MachineClock {
     virtual void idle_end() {}
     // Plays out everything sent to the speaker, then lets go of the output.
     virtual void power_off() = 0;
-
-  protected:
-    bool watches_sound_ = true; // cleared by a clock whose before_sound does nothing
 };
 
 MachineClock& machine_clock();

@@ -104,7 +104,7 @@ void power_on_board(const MachineConfig& new_config) {
     wav.reset();
     capture.reset();
     config = new_config;
-    board_reset(false);
+    board_reset();
     processor_reset();
     bios_data_reset(config.video_mode);
     current_clock = &silent_clock;

@@ -20,12 +20,10 @@ void processor_reset() {
 }
 
 void disable_interrupts() {
-    BoardLock lock;
     board.interrupts_enabled = false;
 }
 
 void enable_interrupts() {
-    BoardLock lock;
     board.interrupts_enabled = true;
     board_deliver_interrupts();
 }

@@ -6,6 +6,12 @@
 
 namespace {
 
+// The clock whose device rests, woken by the speaker's next change.
+StreamClock* resting_clock = nullptr;
+void wake_resting_clock() {
+    resting_clock->wake_for_sound();
+}
+
 std::int64_t ns_of_frames(std::size_t frames) {
     return static_cast<std::int64_t>(frames) * 1'000'000'000LL / device_rate_hz;
 }
@@ -27,13 +33,16 @@ StreamClock::StreamClock(HostClock& host, std::unique_ptr<StreamDevice> device,
     follow_host_clock(progress_ns_);
 }
 
-StreamClock::~StreamClock() = default;
+StreamClock::~StreamClock() {
+    if (resting_clock == this) set_mode(Mode::without_device);
+}
 
 void StreamClock::set_mode(Mode mode) {
     mode_ = mode;
     // Only a resting device has anything to do before a sound: the speaker's every write
     // spares the call otherwise.
-    watches_sound_ = mode == Mode::resting;
+    resting_clock = mode == Mode::resting ? this : nullptr;
+    board_watch_sound(mode == Mode::resting ? &wake_resting_clock : nullptr);
 }
 
 std::int64_t StreamClock::hold_ns() const {
@@ -255,7 +264,7 @@ void StreamClock::give_up_device() {
     follow_host_clock(host_.now_ns());
 }
 
-void StreamClock::before_sound() {
+void StreamClock::wake_for_sound() {
     if (mode_ != Mode::resting) return;
     catch_up();
     device_->resume();

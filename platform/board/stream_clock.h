@@ -94,13 +94,16 @@ class StreamClock final : public MachineClock {
     void halt(KeyCheck key_arrived) override;
     void halt_while(const std::atomic<std::int16_t>& flag, KeyCheck key_arrived) override;
     void spend(TimerClocks clocks) override;
-    void before_sound() override;
     void before_keys() override;
     void idle_begin() override;
     void idle_end() override;
     // Hands over everything up to the last sound and its tail and waits until the device has
     // played it (a stalled device is left at once), then lets the device go.
     void power_off() override;
+
+    // The speaker is about to move while the device rests: it plays again, from the host's
+    // present.
+    void wake_for_sound();
 
     // The device plays now (neither rests, nor stalled, nor lost).
     bool streaming() const { return mode_ == Mode::streaming; }

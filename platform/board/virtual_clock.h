@@ -12,7 +12,7 @@
 class VirtualClock final : public MachineClock {
   public:
     // `sink` may be nullptr (no sound out); the caller keeps it alive.
-    explicit VirtualClock(FrameSink* sink) : sink_(sink) { watches_sound_ = false; }
+    explicit VirtualClock(FrameSink* sink) : sink_(sink) {}
 
     void halt(KeyCheck key_arrived) override;
     void halt_while(const std::atomic<std::int16_t>& flag, KeyCheck key_arrived) override;

@@ -28,9 +28,11 @@
 // (browser_host_tick) until the program makes a sound again.
 class BrowserClock final : public MachineClock {
   public:
+    // The speaker is about to move while the clock sleeps: the page's audio starts again,
+    // from the host's present.
+    void wake_for_sound();
     void halt(KeyCheck key_arrived) override;
     void spend(TimerClocks clocks) override;
-    void before_sound() override;
     void wake() override;
     void idle_begin() override;
     void idle_end() override;

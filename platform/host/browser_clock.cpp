@@ -49,6 +49,7 @@ void BrowserClock::wake() {
 void BrowserClock::idle_begin() {
     if (asleep_ || !board_quiet()) return;
     asleep_ = true;
+    board_watch_sound([] { browser_clock().wake_for_sound(); });
     host_drive_ms_ = browser_host_ms();
     browser_audio_wanted(0);
 }
@@ -57,10 +58,10 @@ void BrowserClock::idle_end() {
     if (asleep_) drive_from_host_clock(browser_host_ms());
 }
 
-void BrowserClock::before_sound() {
-    if (!asleep_) return;
+void BrowserClock::wake_for_sound() {
     drive_from_host_clock(browser_host_ms());
     asleep_ = false;
+    board_watch_sound(nullptr);
     browser_audio_wanted(1);
 }
 

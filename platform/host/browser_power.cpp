@@ -34,7 +34,7 @@ MachineConfig config_from_environment(const char* program_name, bool display) {
 
 void pc_power_on(const MachineConfig& new_config) {
     config = new_config;
-    board_reset(false);
+    board_reset();
     processor_reset();
     bios_data_reset(config.video_mode);
     current_clock = &browser_clock();
