@@ -5,5 +5,9 @@
 
 #include "pc.h"
 
-// Power-on contents: an 80 x 25 text mode in `video_mode`.
+// Power-on contents: an 80 x 25 text mode in `video_mode`, and the BIOS's handler on the
+// timer's interrupt.
 void bios_data_reset(std::uint8_t video_mode);
+
+// The interrupt 8 handler of the BIOS: counts the tick in the BIOS data area.
+void bios_timer_tick();

@@ -2,14 +2,13 @@
 
 #include <cstring>
 
-#include "bios_data.h"
-
 Board board;
 
 namespace {
 
 std::array<std::uint8_t, 0x110000> memory{}; // the first megabyte, and the HMA
 SoundWatch sound_watch = nullptr;
+InterruptHandler bios_timer_handler = nullptr;
 
 // Height of one step of the speaker cone: about -12 dBFS at its peaks.
 constexpr float speaker_step = 0.24f;
@@ -32,7 +31,7 @@ void board_reset() {
     board.cpu_time = 0;
     board.interrupts_enabled = true;
     board.vectors.fill(nullptr);
-    board.vectors[pic_first_vector] = &bios_timer_tick;
+    bios_timer_handler = nullptr;
     board.pit.reset();
     board.pic.reset();
     board.speaker.reset();
@@ -117,20 +116,16 @@ TimerClocks board_event_time() {
 }
 
 bool board_program_owns_timer() {
-    return board.vectors[pic_first_vector] != &bios_timer_tick;
+    return board.vectors[pic_first_vector] != bios_timer_handler;
 }
 
 bool board_quiet() {
     return board.now - board.last_sound >= timer_input_hz && !board_program_owns_timer();
 }
 
-void bios_timer_tick() {
-    std::uint8_t* ticks = far_pointer(bios_data_segment, bios_timer_ticks);
-    std::uint32_t count = 0;
-    std::memcpy(&count, ticks, sizeof count);
-    ++count;
-    std::memcpy(ticks, &count, sizeof count);
-    port_out(port_pic_command, pic_end_of_interrupt);
+void board_set_bios_timer_handler(InterruptHandler handler) {
+    bios_timer_handler = handler;
+    board.vectors[pic_first_vector] = handler;
 }
 
 // ---- Ports ------------------------------------------------------------------------------

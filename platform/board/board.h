@@ -78,5 +78,6 @@ TimerClocks board_halt_end(TimerClocks& next_ms_edge);
 // run ahead of the machine's.
 TimerClocks board_event_time();
 
-// The interrupt 8 handler of the BIOS: counts the tick in the BIOS data area.
-void bios_timer_tick();
+// Puts the BIOS's handler on the timer's interrupt (at power-on): the program owns the timer
+// while another is there.
+void board_set_bios_timer_handler(InterruptHandler handler);

@@ -1,20 +1,23 @@
 // The processor's few privileged operations: the interrupt flag, hlt, the flags register,
 // and the time its instructions take on an emulated 8088.
+#include "processor.h"
+
 #include "board.h"
 #include "keyboard.h"
 #include "machine_clock.h"
-#include "power.h"
 
 namespace {
 std::uint64_t cycles_owed = 0; // 8088 cycles not yet a whole timer clock
 std::uint16_t emulated_flags = 0x0002;
+CpuClass cpu_class = CpuClass::host;
 
 bool emulated_8088() {
-    return machine_config().cpu == CpuClass::i8088;
+    return cpu_class == CpuClass::i8088;
 }
 } // namespace
 
-void processor_reset() {
+void processor_reset(CpuClass cpu) {
+    cpu_class = cpu;
     cycles_owed = 0;
     emulated_flags = 0x0002;
 }

@@ -12,13 +12,6 @@ void wake_resting_clock() {
     resting_clock->wake_for_sound();
 }
 
-std::int64_t ns_of_frames(std::size_t frames) {
-    return static_cast<std::int64_t>(frames) * 1'000'000'000LL / device_rate_hz;
-}
-std::size_t frames_of_ns(std::int64_t ns) {
-    return static_cast<std::size_t>(ns * device_rate_hz / 1'000'000'000LL);
-}
-
 } // namespace
 
 StreamClock::StreamClock(HostClock& host, std::unique_ptr<StreamDevice> device,

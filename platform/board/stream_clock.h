@@ -32,44 +32,11 @@
 #include <memory>
 #include <vector>
 
-#include "band_limited_steps.h"
+#include "device_rate.h"
 #include "frame_path.h"
 #include "host_clock.h"
 #include "machine_clock.h"
-
-// The longest latency a sound server gives a client (PulseAudio's, when a recorder of its
-// monitor asks for that much); the server asks for no frames meanwhile.
-constexpr std::int64_t sound_server_latency_ns = 2'000'000'000;
-
-class StreamDevice {
-  public:
-    virtual ~StreamDevice() = default;
-    // Frames it takes now without waiting, after what it has told so far.
-    virtual std::size_t writable() = 0;
-    // Takes `count` mono frames at the device rate (at most writable()).
-    virtual void write(const float* frames, std::size_t count) = 0;
-    // Waits until the device may take more or tell something, `input_fd` (when not -1) has
-    // input, or `timeout` has passed; returns whether `input_fd` has input.
-    virtual bool wait(int input_fd, std::chrono::microseconds timeout) = 0;
-    // It still holds written frames of its own to pass on: until it has, only its waits
-    // move them (a sound library sends through its own loop).
-    virtual bool sending() = 0;
-    // Its server went away, or failed it.
-    virtual bool lost() = 0;
-    // Drops what it holds and stops asking for frames (rest), or asks again (resume).
-    virtual void rest() = 0;
-    virtual void resume() = 0;
-    // How long until the last frame it was given is heard, as it tells now; -1 when it
-    // cannot tell.
-    virtual std::int64_t play_out_ns() = 0;
-    // Plays out what it was given; drained() once it has.
-    virtual void drain() = 0;
-    virtual bool drained() = 0;
-    // How long it may go without taking anything while it plays what it holds.
-    virtual std::int64_t latency_ns() const = 0;
-    // The frames it holds when it has no room: what it plays before it has room again.
-    virtual std::size_t buffer_frames() const = 0;
-};
+#include "stream_device.h"
 
 class StreamClock final : public MachineClock {
   public:

@@ -19,10 +19,8 @@
 #include <memory>
 #include <vector>
 
+#include "device_rate.h"
 #include "timer_clock.h"
-
-// The rate of the PCM that the speaker becomes: the sound device's.
-constexpr std::uint32_t device_rate_hz = 48'000;
 
 class BandLimitedSteps {
   public:

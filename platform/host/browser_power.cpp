@@ -4,6 +4,7 @@
 #include "browser.h"
 #include "keyboard.h"
 #include "power.h"
+#include "processor.h"
 
 namespace {
 MachineConfig config;
@@ -35,7 +36,7 @@ MachineConfig config_from_environment(const char* program_name, bool display) {
 void pc_power_on(const MachineConfig& new_config) {
     config = new_config;
     board_reset();
-    processor_reset();
+    processor_reset(config.cpu);
     bios_data_reset(config.video_mode);
     current_clock = &browser_clock();
     keyboard_attach(open_browser_page(config.display));

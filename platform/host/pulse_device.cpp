@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "band_limited_steps.h"
+#include "device_rate.h"
 #include "pcm16.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "stream_clock.h"
+#include "stream_device.h"
 
 enum class PulseOpening {
     opened,

@@ -18,7 +18,7 @@
 #include <thread>
 #include <type_traits>
 
-#include "band_limited_steps.h"
+#include "device_rate.h"
 
 namespace {
 
@@ -95,10 +95,6 @@ class QuietStderr {
   private:
     int saved_ = -1;
 };
-
-std::int64_t ns_of_frames(std::size_t frames) {
-    return static_cast<std::int64_t>(frames) * 1'000'000'000LL / device_rate_hz;
-}
 
 // SDL's thread takes the queue's frames a device buffer at a time; the program's thread
 // queues them and learns how much is queued, with nothing to wait on but time.

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "stream_clock.h"
+#include "stream_device.h"
 
 // A stream of mono float frames at the device rate that queues at most `buffer_frames`
 // ahead of the card. Waits for the device at most 2 s (a frozen sound server behind ALSA may

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bios_data.h"
 #include "board.h"
 #include "keyboard.h"
 #include "pc.h"

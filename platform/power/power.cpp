@@ -18,6 +18,7 @@
 #include "machine_clock.h"
 #include "pc.h"
 #include "power.h"
+#include "processor.h"
 #include "pulse_device.h"
 #include "sdl_device.h"
 #include "stream_clock.h"
@@ -105,7 +106,7 @@ void power_on_board(const MachineConfig& new_config) {
     capture.reset();
     config = new_config;
     board_reset();
-    processor_reset();
+    processor_reset(config.cpu);
     bios_data_reset(config.video_mode);
     current_clock = &silent_clock;
     powered = true;

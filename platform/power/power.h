@@ -5,6 +5,3 @@
 #include "host.h"
 
 const MachineConfig& machine_config();
-
-// Puts the processor's own state (flags, cycles owed) to power-on.
-void processor_reset();
