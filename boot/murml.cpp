@@ -42,8 +42,10 @@ int finish_standard_output() {
     return 1;
 }
 
-} // namespace
-
+// The program's entry: speaks each argument after the program's name and returns 0; with no
+// argument it speaks the tokens of standard input when `tokens_from_input` (0, or 1 when
+// the input cannot be read), and otherwise starts the interactive shell, which ends the
+// program itself.
 int murml_main(int argc, char** argv, bool tokens_from_input) {
     startup();
     if (argc > 1) {
@@ -60,6 +62,8 @@ int murml_main(int argc, char** argv, bool tokens_from_input) {
     shell_start();
     return 0;
 }
+
+} // namespace
 
 int main(int argc, char** argv) {
     if (!process_start()) {

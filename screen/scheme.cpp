@@ -1,6 +1,6 @@
 #include "scheme.h"
 
-#include "startup.h"
+#include "text_page.h"
 
 namespace {
 

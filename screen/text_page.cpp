@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "pc.h"
-#include "startup.h"
 
+std::int16_t video_mode = 0;
 std::uint16_t text_attr = 0;
 
 namespace {

@@ -17,6 +17,10 @@ struct ScreenBuffer {
 };
 static_assert(sizeof(ScreenBuffer) == 4000);
 
+// The BIOS video mode, zero-extended: read once at start-up, it chooses the text page and
+// the screen's scheme.
+extern std::int16_t video_mode;
+
 // The attribute every writer gives the cells it writes (low byte); 0 until a screen sets it.
 extern std::uint16_t text_attr;
 

@@ -4,7 +4,6 @@
 #include "pc.h"
 #include "scheme.h"
 
-std::int16_t video_mode = 0;
 std::int16_t cpu_is_at = 0;
 
 std::int16_t get_video_mode() {

@@ -3,8 +3,9 @@
 
 #include <cstdint>
 
-extern std::int16_t video_mode; // the BIOS video mode, zero-extended
-extern std::int16_t cpu_is_at;  // 1 on an 80286 or later, 0 on an 8086/8088
+#include "text_page.h" // video_mode
+
+extern std::int16_t cpu_is_at; // 1 on an 80286 or later, 0 on an 8086/8088
 
 // The byte at 0040:0049, zero-extended.
 std::int16_t get_video_mode();
@@ -14,9 +15,3 @@ std::int16_t test_cpu_class();
 // Sets video_mode, the screen scheme and cursor shapes, cpu_is_at, timing_value and
 // voice_speed, in that order.
 void startup();
-
-// The program's entry: speaks each argument after the program's name and returns 0; with no
-// argument it speaks the tokens of standard input when `tokens_from_input` (0, or 1 when
-// the input cannot be read), and otherwise starts the interactive shell, which ends the
-// program itself.
-int murml_main(int argc, char** argv, bool tokens_from_input);
