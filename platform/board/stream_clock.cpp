@@ -162,26 +162,26 @@ bool StreamClock::wait_for_device(std::int64_t now_ns, int input_fd) {
         return false;
     }
     // Given that much beyond the room it had, the device has no room again before it has
-    // played it and half its buffer: the program sleeps through that without hearing the
-    // server's every word (a server asks for more while its buffer still holds sound, half of
-    // it at the latest), then waits for the word that gives room. While the device still has
-    // frames of its own to send (a ring shared with the server takes a large write in parts,
-    // each once the server has read the last), its waits run until it has sent them.
+    // played it and a request more: the program sleeps through that without hearing the
+    // server's every word (a server asks for more while its buffer still holds the rest),
+    // then waits for the word that gives room. While the device still has frames of its own
+    // to send (a ring shared with the server takes a large write in parts, each once the
+    // server has read the last), its waits run until it has sent them.
     std::int64_t wait_ns = still_ns;
     if (room_ == 0 && over_ > 0) {
-        const std::int64_t half_buffer_ns = ns_of_frames(device_->buffer_frames() / 2);
-        std::int64_t quiet_ns = room_seen_ns_ + ns_of_frames(over_) + half_buffer_ns - now_ns;
+        const std::int64_t request_ns = ns_of_frames(device_->request_frames());
+        std::int64_t quiet_ns = room_seen_ns_ + ns_of_frames(over_) + request_ns - now_ns;
         // Long after it would have had room, the device still sits on what it was given (a
         // server that had played ahead before the stream came): it tells how long it still
         // plays, and the program sleeps through that as well.
-        if (quiet_ns < -2 * half_buffer_ns) {
+        const std::int64_t buffer_ns = ns_of_frames(device_->buffer_frames());
+        if (quiet_ns < -buffer_ns) {
             const std::int64_t play_out_ns = device_->play_out_ns();
-            const std::int64_t buffer_ns = ns_of_frames(device_->buffer_frames());
             if (play_out_ns > buffer_ns) {
                 now_ns = host_.now_ns();
                 room_seen_ns_ = now_ns;
                 over_ = frames_of_ns(play_out_ns - buffer_ns);
-                quiet_ns = play_out_ns - half_buffer_ns;
+                quiet_ns = play_out_ns - buffer_ns + request_ns;
             }
         }
         if (quiet_ns > 0) {

@@ -38,4 +38,7 @@ class StreamDevice {
     virtual std::int64_t latency_ns() const = 0;
     // The frames it holds when it has no room: what it plays before it has room again.
     virtual std::size_t buffer_frames() const = 0;
+    // How far below that it plays before it surely has room again: a server's request, the
+    // card's buffer that SDL hands on at a time.
+    virtual std::size_t request_frames() const = 0;
 };

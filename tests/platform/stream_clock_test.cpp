@@ -61,6 +61,7 @@ struct FakeStream {
     }
 
     std::size_t capacity = 4800;
+    std::size_t request_frames = 2400; // it has room again this far below its capacity
     std::size_t ring_frames = 0;
     std::vector<float> heard;  // what reached the server
     std::vector<float> unsent; // what its library still holds
@@ -142,6 +143,7 @@ class FakeStreamDevice final : public StreamDevice {
     }
     std::int64_t latency_ns() const override { return 2'000 * ms; }
     std::size_t buffer_frames() const override { return s_.capacity; }
+    std::size_t request_frames() const override { return s_.request_frames; }
 
   private:
     FakeHostClock& host_;
@@ -314,18 +316,23 @@ TEST_F(StreamClockTest, WhileAWordPlaysTheProgramWakesOnlyToHandOnMore) {
         const char* name;
         std::int64_t start_after_ns;
         std::size_t ring_frames;
+        std::size_t request_frames;
     };
     // A ring of 32 KB of 16-bit frames takes a word's piece in two rounds of the library's
-    // loop: the rest must move on while the program waits, or the server runs dry.
-    for (const Case& c :
-         {Case{"plays at once", 0, 0}, Case{"sits on its first frames", 1'000 * ms, 0},
-          Case{"sends through a ring", 0, 16'384}}) {
+    // loop: the rest must move on while the program waits, or the server runs dry. A device
+    // that takes a small buffer at a time (SDL's card) must be given more while it still
+    // holds all but that.
+    for (const Case& c : {Case{"plays at once", 0, 0, 2'400},
+                          Case{"sits on its first frames", 1'000 * ms, 0, 2'400},
+                          Case{"sends through a ring", 0, 16'384, 2'400},
+                          Case{"asks for little at a time", 0, 0, 600}}) {
         SCOPED_TRACE(c.name);
         const std::int64_t start_after_ns = c.start_after_ns;
         TearDown();
         SetUp();
         start();
         stream.ring_frames = c.ring_frames;
+        stream.request_frames = c.request_frames;
         stream.starts_ns = host.now + start_after_ns;
         ticks_left = 60'000; // 7.5 s at 8 kHz
         dos_set_vector(pic_first_vector, &word_tick);
@@ -339,7 +346,8 @@ TEST_F(StreamClockTest, WhileAWordPlaysTheProgramWakesOnlyToHandOnMore) {
         ASSERT_GT(ticks_left, 0) << "still in the word";
         // Each lead of 800 ms is one wait through it and a few of 10 ms for the device's room.
         EXPECT_LE(stream.waits + host.sleeps - waits_before, 40);
-        EXPECT_GE(stream.least_held, stream.capacity / 2);
+        EXPECT_GE(stream.least_held, stream.capacity - c.request_frames - 48)
+            << "given more within a millisecond of its request";
         EXPECT_GE(stream.played, 4 * std::size_t{device_rate_hz} - chunk_frames);
         EXPECT_TRUE(notices.empty());
     }
