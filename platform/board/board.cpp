@@ -4,6 +4,7 @@
 
 #include "bios_data.h"
 #include "machine_clock.h"
+#include "testing.h"
 
 Board board;
 
@@ -13,6 +14,7 @@ std::array<std::uint8_t, 0x110000> memory{}; // the first megabyte, and the HMA
 std::recursive_mutex board_mutex;
 // In virtual time the program's thread is the only one, and the board needs no lock.
 bool board_shared = false;
+BoardWatch watch; // set only by tests
 
 // Height of one step of the speaker cone: about -12 dBFS at its peaks.
 constexpr float speaker_step = 0.24f;
@@ -45,8 +47,6 @@ void board_reset(bool shared) {
     board.steps = BandLimitedSteps(device_rate_hz);
     board.last_sound = 0;
     board.sound_made = false;
-    board.port_log.clear();
-    board.interrupts_taken.fill(0);
     // The first megabyte starts zeroed; only a machine powered on again needs it cleared,
     // which spares the first start touching every page of it.
     static bool powered_before = false;
@@ -61,7 +61,7 @@ namespace {
 inline void take_interrupt(std::uint8_t irq) {
     board.pic.acknowledge(irq);
     const auto vector = static_cast<std::uint8_t>(pic_first_vector + irq);
-    ++board.interrupts_taken[vector];
+    if (watch.interrupt_taken != nullptr) watch.interrupt_taken(vector);
     board.interrupts_enabled = false;
     if (InterruptHandler handler = board.vectors[vector]) {
         handler();
@@ -143,13 +143,13 @@ void bios_timer_tick() {
 
 namespace {
 
-// Every port write but the lean ones below: locked where the board is shared, logged for the
+// Every port write but the lean ones below: locked where the board is shared, watched by the
 // tests.
 [[gnu::noinline]] void port_out_in_full(std::uint16_t port, std::uint8_t value) {
     if (port == port_speaker) machine_clock().before_sound();
     BoardLock lock;
     const TimerClocks when = board_event_time();
-    if (board.logging) board.port_log.push_back({port, value, when});
+    if (watch.port_written != nullptr) watch.port_written({port, value, when});
     switch (port) {
     case port_pit_channel0:
     case port_pit_control:
@@ -173,8 +173,8 @@ namespace {
 
 void port_out(std::uint16_t port, std::uint8_t value) {
     // The two writes of every sample a word plays, the speaker's and the end of interrupt,
-    // go the short way while the program's thread alone has the board and nothing is logged.
-    if (!board_shared && !board.logging) {
+    // go the short way while the program's thread alone has the board and no test watches.
+    if (!board_shared && watch.port_written == nullptr) {
         if (port == port_speaker) {
             if (MachineClock& clock = machine_clock(); clock.watches_sound()) clock.before_sound();
             if (const int delta = board.speaker.write(value); delta != 0)
@@ -228,14 +228,8 @@ TimerClocks machine_now() {
 
 // ---- Tests --------------------------------------------------------------------------------
 
-const std::vector<PortWrite>& port_log() {
-    return board.port_log;
-}
-void clear_port_log() {
-    board.port_log.clear();
-}
-std::uint64_t interrupts_taken(std::uint8_t vector) {
-    return board.interrupts_taken[vector];
+void watch_board(const BoardWatch& watch_with) {
+    watch = watch_with;
 }
 bool interrupts_are_enabled() {
     return board.interrupts_enabled;

@@ -8,14 +8,12 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
-#include <vector>
 
 #include "band_limited_steps.h"
 #include "pc.h"
 #include "pic.h"
 #include "pit.h"
 #include "speaker.h"
-#include "testing.h"
 #include "timer_clock.h"
 
 struct Board {
@@ -29,10 +27,6 @@ struct Board {
     BandLimitedSteps steps{device_rate_hz}; // the speaker's level as PCM at the device rate
     TimerClocks last_sound = 0;
     bool sound_made = false;
-    // Tests.
-    bool logging = false;
-    std::vector<PortWrite> port_log;
-    std::array<std::uint64_t, 256> interrupts_taken{};
 };
 
 extern Board board;
@@ -86,6 +80,9 @@ TimerClocks board_halt_end(TimerClocks& next_ms_edge);
 // When something the processor does now happens: in a counted loop its own time, which may
 // run ahead of the machine's.
 TimerClocks board_event_time();
+
+// The machine's time, as the BIOS's millisecond clock reads it. Takes a BoardLock.
+TimerClocks machine_now();
 
 // The interrupt 8 handler of the BIOS: counts the tick in the BIOS data area.
 void bios_timer_tick();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "board_log.h"
 #include "engine_fixture.h"
 #include "interpreter.h"
 #include "output.h"

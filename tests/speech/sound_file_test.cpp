@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "board_log.h"
 #include "engine_fixture.h"
 #include "interpreter.h"
 #include "spoken.h"

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "board_log.h"
 #include "engine_fixture.h"
 #include "interpreter.h"
 #include "spoken.h"
