@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "board.h"
+#include "host.h"
 #include "pc.h"
 #include "time_source.h"
 

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "testing.h"
+
 Board board;
 
 namespace {
@@ -9,6 +11,7 @@ namespace {
 std::array<std::uint8_t, 0x110000> memory{}; // the first megabyte, and the HMA
 SoundWatch sound_watch = nullptr;
 InterruptHandler bios_timer_handler = nullptr;
+BoardWatch watch; // set only by tests
 
 // Height of one step of the speaker cone: about -12 dBFS at its peaks.
 constexpr float speaker_step = 0.24f;
@@ -38,8 +41,6 @@ void board_reset() {
     board.steps = BandLimitedSteps(device_rate_hz);
     board.last_sound = 0;
     board.sound_made = false;
-    board.port_log.clear();
-    board.interrupts_taken.fill(0);
     // The first megabyte starts zeroed; only a machine powered on again needs it cleared,
     // which spares the first start touching every page of it.
     static bool powered_before = false;
@@ -54,7 +55,7 @@ namespace {
 inline void take_interrupt(std::uint8_t irq) {
     board.pic.acknowledge(irq);
     const auto vector = static_cast<std::uint8_t>(pic_first_vector + irq);
-    ++board.interrupts_taken[vector];
+    if (watch.interrupt_taken != nullptr) watch.interrupt_taken(vector);
     board.interrupts_enabled = false;
     if (InterruptHandler handler = board.vectors[vector]) {
         handler();
@@ -132,11 +133,11 @@ void board_set_bios_timer_handler(InterruptHandler handler) {
 
 namespace {
 
-// Every port write but the lean ones below, logged for the tests.
+// Every port write but the lean ones below, watched by the tests.
 [[gnu::noinline]] void port_out_in_full(std::uint16_t port, std::uint8_t value) {
     if (port == port_speaker && sound_watch != nullptr) sound_watch();
     const TimerClocks when = board_event_time();
-    if (board.logging) board.port_log.push_back({port, value, when});
+    if (watch.port_written != nullptr) watch.port_written({port, value, when});
     switch (port) {
     case port_pit_channel0:
     case port_pit_control:
@@ -160,8 +161,8 @@ namespace {
 
 void port_out(std::uint16_t port, std::uint8_t value) {
     // The two writes of every sample a word plays, the speaker's and the end of interrupt,
-    // go the short way while nothing is logged.
-    if (!board.logging) {
+    // go the short way while no test watches.
+    if (watch.port_written == nullptr) {
         if (port == port_speaker) {
             if (sound_watch != nullptr) sound_watch();
             if (const int delta = board.speaker.write(value); delta != 0)
@@ -211,14 +212,8 @@ TimerClocks machine_now() {
 
 // ---- Tests --------------------------------------------------------------------------------
 
-const std::vector<PortWrite>& port_log() {
-    return board.port_log;
-}
-void clear_port_log() {
-    board.port_log.clear();
-}
-std::uint64_t interrupts_taken(std::uint8_t vector) {
-    return board.interrupts_taken[vector];
+void watch_board(const BoardWatch& watch_with) {
+    watch = watch_with;
 }
 bool interrupts_are_enabled() {
     return board.interrupts_enabled;

@@ -8,14 +8,12 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <vector>
 
 #include "band_limited_steps.h"
 #include "pc.h"
 #include "pic.h"
 #include "pit.h"
 #include "speaker.h"
-#include "testing.h"
 #include "timer_clock.h"
 
 struct Board {
@@ -29,10 +27,6 @@ struct Board {
     BandLimitedSteps steps{device_rate_hz}; // the speaker's level as PCM at the device rate
     TimerClocks last_sound = 0;
     bool sound_made = false;
-    // Tests.
-    bool logging = false;
-    std::vector<PortWrite> port_log;
-    std::array<std::uint64_t, 256> interrupts_taken{};
 };
 
 extern Board board;
@@ -81,3 +75,6 @@ TimerClocks board_event_time();
 // Puts the BIOS's handler on the timer's interrupt (at power-on): the program owns the timer
 // while another is there.
 void board_set_bios_timer_handler(InterruptHandler handler);
+
+// The machine's time, as the BIOS's millisecond clock reads it.
+TimerClocks machine_now();

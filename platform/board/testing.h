@@ -15,17 +15,24 @@ struct PortWrite {
 };
 
 // A fresh machine in virtual time with no sound out; what the speaker makes is appended to
-// `capture` (48 kHz mono) when it is given. Port writes are logged.
+// `capture` (48 kHz mono) when it is given.
 void machine_power_on_for_test(CpuClass cpu = CpuClass::host,
                                std::vector<float>* capture = nullptr);
 void machine_power_off_for_test();
 
-const std::vector<PortWrite>& port_log();
-void clear_port_log();
-std::uint64_t interrupts_taken(std::uint8_t vector);
+// What a test watches of the board as it runs: each port write, at its time, and each
+// interrupt the processor takes, by its vector. The program watches nothing; while a port
+// watch is set every write takes the full way through the board.
+struct BoardWatch {
+    void (*port_written)(const PortWrite& write) = nullptr;
+    void (*interrupt_taken)(std::uint8_t vector) = nullptr;
+};
+void watch_board(const BoardWatch& watch);
+
 bool interrupts_are_enabled();
 std::uint8_t pic_mask_register();
 std::uint8_t pit_control_word();
 std::uint16_t pit_divisor();
 
+// The machine's time (board.h has it for the BIOS too).
 TimerClocks machine_now();

@@ -224,11 +224,9 @@ void machine_power_on_for_test(CpuClass cpu, std::vector<float>* frames) {
     if (frames != nullptr) capture = std::make_unique<Capture>(*frames);
     virtual_clock = std::make_unique<VirtualClock>(capture.get());
     current_clock = virtual_clock.get();
-    board.logging = true;
 }
 
 void machine_power_off_for_test() {
     pc_power_off();
     capture.reset();
-    board.logging = false;
 }

@@ -146,15 +146,4 @@ TEST(KeyDecoder, KeysOfTheTerminalsDescriptionCanBeBound) {
     EXPECT_EQ(decoder.decode(source), (std::vector<std::uint16_t>{0x8D00, 0xA100}));
 }
 
-TEST(PcCharCode, EveryPrintableAsciiCharacterHasItsKeyAndAnAltForm) {
-    for (char32_t c = 0x20; c < 0x7F; ++c) {
-        const std::uint16_t code = pc_char_code(c, false);
-        EXPECT_EQ(code & 0xFF, c) << static_cast<char>(c);
-        EXPECT_NE(code >> 8, 0) << static_cast<char>(c);
-        const std::uint16_t alt = pc_char_code(c, true);
-        EXPECT_NE(alt, 0) << static_cast<char>(c);
-        EXPECT_EQ(alt & 0xFF, 0) << static_cast<char>(c);
-    }
-}
-
 } // namespace

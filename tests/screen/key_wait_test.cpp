@@ -14,9 +14,9 @@
 
 namespace {
 
-class Keys : public ScreenTest {};
+class KeyWait : public ScreenTest {};
 
-TEST_F(Keys, ClockTextHasLeadingZerosAndFourDigitYear) {
+TEST_F(KeyWait, ClockTextHasLeadingZerosAndFourDigitYear) {
     struct Case {
         int year, month, day, weekday, hour, minute, second;
         const char* text;
@@ -35,7 +35,7 @@ TEST_F(Keys, ClockTextHasLeadingZerosAndFourDigitYear) {
     }
 }
 
-TEST_F(Keys, ClockIsNormalAndKeepsTextAttr) {
+TEST_F(KeyWait, ClockIsNormalAndKeepsTextAttr) {
     StillClock clock(1990, 1, 2, 2, 9, 5, 3);
     text_attr = selected_attribute();
     show_clock(2, 55);
@@ -44,7 +44,7 @@ TEST_F(Keys, ClockIsNormalAndKeepsTextAttr) {
     EXPECT_EQ(text_attr, 0x31);
 }
 
-TEST_F(Keys, WaitKeyTakesAWaitingKeyWithoutDrawingTheClock) {
+TEST_F(KeyWait, WaitKeyTakesAWaitingKeyWithoutDrawingTheClock) {
     ScriptedKeys keys;
     fill_page('.', 0x00);
     keyboard_push(0x1C0D);
@@ -69,7 +69,7 @@ class SlowKey final : public KeySource {
     StillClock& clock_;
 };
 
-TEST_F(Keys, WaitKeyGivesTheProcessorAwayAndKeepsTheClockCurrent) {
+TEST_F(KeyWait, WaitKeyGivesTheProcessorAwayAndKeepsTheClockCurrent) {
     StillClock clock(1990, 1, 2, 2, 9, 5, 0);
     SlowKey keyboard(clock);
     EXPECT_EQ(wait_key(24, 55), 0x2D78);
@@ -78,7 +78,7 @@ TEST_F(Keys, WaitKeyGivesTheProcessorAwayAndKeepsTheClockCurrent) {
         << "the clock was redrawn after every wait";
 }
 
-TEST_F(Keys, ACodeOfZeroArrivesAsFFFF) {
+TEST_F(KeyWait, ACodeOfZeroArrivesAsFFFF) {
     ScriptedKeys keys;
     keyboard_push(0x0000);
     EXPECT_EQ(key_ready(), key_null);
@@ -89,7 +89,7 @@ TEST_F(Keys, ACodeOfZeroArrivesAsFFFF) {
     EXPECT_EQ(scan_code(key_null), 255);
 }
 
-TEST_F(Keys, KeyReadyLeavesTheKeyAndDrainEmptiesTheBuffer) {
+TEST_F(KeyWait, KeyReadyLeavesTheKeyAndDrainEmptiesTheBuffer) {
     ScriptedKeys keys;
     drain_keys(); // an empty buffer: returns at once
     keyboard_push(0x4800);

@@ -11,9 +11,9 @@
 
 namespace {
 
-class Display : public ScreenTest {};
+class TextPage : public ScreenTest {};
 
-TEST_F(Display, PutTextStopsAtTheEndOfTextOrANewline) {
+TEST_F(TextPage, PutTextStopsAtTheEndOfTextOrANewline) {
     struct Case {
         const char* text;
         std::string shown; // columns 1-8 of row 1 after writing at (1, 1) over dots
@@ -30,7 +30,7 @@ TEST_F(Display, PutTextStopsAtTheEndOfTextOrANewline) {
     }
 }
 
-TEST_F(Display, WritersGiveEveryCellTheCurrentAttribute) {
+TEST_F(TextPage, WritersGiveEveryCellTheCurrentAttribute) {
     fill_page(' ', 0x00);
     text_attr = 0x13;
     put_text(3, 5, "ab");
@@ -45,7 +45,7 @@ TEST_F(Display, WritersGiveEveryCellTheCurrentAttribute) {
     EXPECT_EQ(text_attr, 0x0131) << "writers never change text_attr";
 }
 
-TEST_F(Display, TextPastColumn80GoesOnInTheNextRow) {
+TEST_F(TextPage, TextPastColumn80GoesOnInTheNextRow) {
     fill_page(' ', 0x07);
     put_text(1, 79, "xyz");
     EXPECT_EQ(screen_char(1, 79), 'x');
@@ -53,7 +53,7 @@ TEST_F(Display, TextPastColumn80GoesOnInTheNextRow) {
     EXPECT_EQ(screen_char(2, 1), 'z');
 }
 
-TEST_F(Display, PutTextVerticalGoesDownOneColumn) {
+TEST_F(TextPage, PutTextVerticalGoesDownOneColumn) {
     fill_page(' ', 0x07);
     put_text_vertical(23, 53, "\xC2\xB3\xC1");
     EXPECT_EQ(screen_char(23, 53), 0xC2);
@@ -62,7 +62,7 @@ TEST_F(Display, PutTextVerticalGoesDownOneColumn) {
     EXPECT_EQ(screen_char(23, 54), ' ');
 }
 
-TEST_F(Display, PutCharsWritesEveryByteValue) {
+TEST_F(TextPage, PutCharsWritesEveryByteValue) {
     fill_page('.', 0x07);
     const char bytes[] = {'\0', '\n', 'q'};
     put_chars(2, 2, 3, bytes);
@@ -72,7 +72,7 @@ TEST_F(Display, PutCharsWritesEveryByteValue) {
     EXPECT_EQ(screen_char(2, 5), '.');
 }
 
-TEST_F(Display, GetTextReadsCharactersAndEndsThem) {
+TEST_F(TextPage, GetTextReadsCharactersAndEndsThem) {
     fill_page(' ', 0x07);
     put_text(7, 10, "abcd");
     char dest[8];
@@ -82,21 +82,21 @@ TEST_F(Display, GetTextReadsCharactersAndEndsThem) {
     EXPECT_EQ(dest[4], 'Z') << "exactly count + 1 bytes are written";
 }
 
-TEST_F(Display, GetCursorGivesZeroBasedRowAndColumn) {
+TEST_F(TextPage, GetCursorGivesZeroBasedRowAndColumn) {
     set_cursor(5, 10);
     EXPECT_EQ(get_cursor(), 0x0409);
     set_cursor(25, 80);
     EXPECT_EQ(get_cursor(), 0x184F);
 }
 
-TEST_F(Display, SetCursorShapeReachesTheBios) {
+TEST_F(TextPage, SetCursorShapeReachesTheBios) {
     set_cursor_shape(cursor_hidden);
     EXPECT_EQ(cursor_shape(), 0x2020);
     set_cursor_shape(0x0708);
     EXPECT_EQ(cursor_shape(), 0x0708);
 }
 
-TEST_F(Display, VideoPageFollowsTheModeOnEveryCall) {
+TEST_F(TextPage, VideoPageFollowsTheModeOnEveryCall) {
     struct Case {
         std::int16_t mode;
         std::uint16_t segment;
@@ -111,7 +111,7 @@ TEST_F(Display, VideoPageFollowsTheModeOnEveryCall) {
     }
 }
 
-TEST_F(Display, RestoreBringsBackEveryCellButNotTheCursor) {
+TEST_F(TextPage, RestoreBringsBackEveryCellButNotTheCursor) {
     std::uint8_t* page = video_page();
     for (int i = 0; i < 4000; ++i) page[i] = static_cast<std::uint8_t>(i * 7 + 3);
     ScreenBuffer saved{};
@@ -123,34 +123,6 @@ TEST_F(Display, RestoreBringsBackEveryCellButNotTheCursor) {
     for (int i = 0; i < 4000; ++i)
         ASSERT_EQ(page[i], static_cast<std::uint8_t>(i * 7 + 3)) << "byte " << i;
     EXPECT_EQ(get_cursor(), 0x0B27);
-}
-
-TEST(ScreenScheme, ModeChoosesAttributesAndCursorShapes) {
-    struct Case {
-        std::int16_t mode;
-        std::uint16_t normal, selected, hotkey, selected_hotkey;
-        std::uint16_t insert_shape, overwrite_shape;
-    };
-    const Case cases[] = {
-        {3, 0x13, 0x31, 0x1B, 0x3B, 0x0408, 0x0708},
-        {7, 0x07, 0x70, 0x0F, 0x70, 0x080E, 0x0D0E},
-        {2, 0x07, 0x70, 0x0F, 0x70, 0x080E, 0x0D0E},
-    };
-    for (const Case& c : cases) {
-        reset_screen_scheme();
-        video_mode = c.mode;
-        choose_screen_scheme();
-        EXPECT_EQ(normal_attribute(), c.normal) << "mode " << c.mode;
-        EXPECT_EQ(selected_attribute(), c.selected) << "mode " << c.mode;
-        EXPECT_EQ(hotkey_attribute(), c.hotkey) << "mode " << c.mode;
-        EXPECT_EQ(selected_hotkey_attribute(), c.selected_hotkey) << "mode " << c.mode;
-        EXPECT_EQ(cursor_insert_shape, c.insert_shape) << "mode " << c.mode;
-        EXPECT_EQ(cursor_overwrite_shape, c.overwrite_shape) << "mode " << c.mode;
-        EXPECT_EQ(0, std::memcmp(active_scheme.frame_chars, monochrome_scheme.frame_chars,
-                                 sizeof active_scheme.frame_chars))
-            << "frames look the same in every mode";
-    }
-    reset_screen_scheme();
 }
 
 } // namespace

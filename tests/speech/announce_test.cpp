@@ -10,6 +10,8 @@
 
 namespace {
 
+class Announce : public EngineTest {};
+
 struct TimeCase {
     int hour;
     int minute;
@@ -52,7 +54,7 @@ std::vector<TimeCase> time_cases() {
     return cases;
 }
 
-TEST_F(EngineTest, TheClockIsSpokenInTwelveHourForm) {
+TEST_F(Announce, TheClockIsSpokenInTwelveHourForm) {
     for (const TimeCase& c : time_cases()) {
         StillClock clock(1990, 1, 2, 2, c.hour, c.minute, 42);
         EXPECT_EQ(recorded_while([] { speak_token("TIME"); }), words(c.words))
@@ -60,7 +62,7 @@ TEST_F(EngineTest, TheClockIsSpokenInTwelveHourForm) {
     }
 }
 
-TEST_F(EngineTest, EachClockWordReadsTheClockAfresh) {
+TEST_F(Announce, EachClockWordReadsTheClockAfresh) {
     StillClock clock(1990, 1, 2, 2, 9, 15, 0);
     const auto records = recorded_while([&] {
         speak_token("time");
@@ -71,7 +73,7 @@ TEST_F(EngineTest, EachClockWordReadsTheClockAfresh) {
     EXPECT_EQ(records, words({9, 15, 30, 9, 31}));
 }
 
-TEST_F(EngineTest, TimeToGoAnnouncesThenSaysOopsThenGo) {
+TEST_F(Announce, TimeToGoAnnouncesThenSaysOopsThenGo) {
     StillClock clock(1990, 1, 2, 2, 12, 0, 0);
     EXPECT_EQ(recorded_while([] { speak_sentence("time to go"); }), words({12, 31, 80, 52}));
 }

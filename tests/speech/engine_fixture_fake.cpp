@@ -1,5 +1,6 @@
 #include "engine_fixture.h"
 
+#include "board_log.h"
 #include "recording.h"
 #include "startup.h"
 #include "testing.h"
@@ -9,12 +10,14 @@ void EngineTest::SetUp() {
 }
 
 void EngineTest::TearDown() {
+    stop_board_log();
     machine_power_off_for_test();
     recording_reset();
 }
 
 void EngineTest::power_on(CpuClass cpu) {
     machine_power_on_for_test(cpu);
+    start_board_log();
     startup();
     recording_reset();
 }

@@ -14,6 +14,8 @@
 
 namespace {
 
+class Interpreter : public EngineTest {};
+
 struct TokenCase {
     const char* token;
     std::vector<Record> records; // what speaking it records, in order
@@ -24,9 +26,9 @@ std::ostream& operator<<(std::ostream& out, const TokenCase& c) {
     return out << '"' << c.token << '"';
 }
 
-class TokenTest : public EngineTest, public ::testing::WithParamInterface<TokenCase> {};
+class InterpreterToken : public EngineTest, public ::testing::WithParamInterface<TokenCase> {};
 
-TEST_P(TokenTest, SpeaksRecordsAndSetsTheSpeed) {
+TEST_P(InterpreterToken, SpeaksRecordsAndSetsTheSpeed) {
     const TokenCase& c = GetParam();
     const std::uint32_t start_ms = millisecond_clock();
     EXPECT_EQ(recorded_while([&] { speak_token(c.token); }), c.records);
@@ -43,7 +45,7 @@ TEST_P(TokenTest, SpeaksRecordsAndSetsTheSpeed) {
 const Record oops = word_record(word_oops);
 
 INSTANTIATE_TEST_SUITE_P(
-    Tokens, TokenTest,
+    Tokens, InterpreterToken,
     ::testing::Values(
         TokenCase{"hello", {word_record(57)}, 7}, TokenCase{"Hello", {word_record(57)}, 7},
         TokenCase{"HELLO", {word_record(57)}, 7}, TokenCase{"oh", {word_record(0)}, 7},
@@ -69,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{"del101", {pause_record(100)}, 7}, TokenCase{"del655", {pause_record(100)}, 7},
         TokenCase{"del-5", {pause_record(100)}, 7}));
 
-TEST_F(EngineTest, SetSpeedGivesTheDivisorOrTheLoopCount) {
+TEST_F(Interpreter, SetSpeedGivesTheDivisorOrTheLoopCount) {
     struct Case {
         std::int16_t speed;
         std::int16_t voice;
@@ -88,7 +90,7 @@ TEST_F(EngineTest, SetSpeedGivesTheDivisorOrTheLoopCount) {
     }
 }
 
-TEST_F(EngineTest, StartUpFindsTheProcessorClass) {
+TEST_F(Interpreter, StartUpFindsTheProcessorClass) {
     EXPECT_EQ(cpu_is_at, 1);
     EXPECT_EQ(timing_value, 128);
     power_on(CpuClass::i8088);
@@ -97,7 +99,7 @@ TEST_F(EngineTest, StartUpFindsTheProcessorClass) {
     EXPECT_EQ(voice_speed, 7);
 }
 
-TEST_F(EngineTest, SentencesSplitAtRunsOfDelimiters) {
+TEST_F(Interpreter, SentencesSplitAtRunsOfDelimiters) {
     EXPECT_EQ(recorded_while([] { speak_sentence("hello, there!"); }),
               (std::vector<Record>{word_record(57), word_record(91)}));
     EXPECT_TRUE(recorded_while([] { speak_sentence(" ,.!? ,"); }).empty());
@@ -108,7 +110,7 @@ TEST_F(EngineTest, SentencesSplitAtRunsOfDelimiters) {
     EXPECT_EQ(recorded_while([] { speak_sentence("hello\tthere"); }), std::vector<Record>{oops});
 }
 
-TEST_F(EngineTest, SentenceIsLeftUnchangedAndCutAtItsLimit) {
+TEST_F(Interpreter, SentenceIsLeftUnchangedAndCutAtItsLimit) {
     char sentence[] = "no, yes";
     speak_sentence(sentence);
     EXPECT_STREQ(sentence, "no, yes");
@@ -119,7 +121,7 @@ TEST_F(EngineTest, SentenceIsLeftUnchangedAndCutAtItsLimit) {
               std::vector<Record>{word_record(74)});
 }
 
-TEST_F(EngineTest, AKeyEndsEveryPauseAndStaysWaiting) {
+TEST_F(Interpreter, AKeyEndsEveryPauseAndStaysWaiting) {
     keyboard_push(0x1C0D);
     const std::uint32_t start = millisecond_clock();
     speak_sentence("del10 del100 del5");
@@ -128,7 +130,7 @@ TEST_F(EngineTest, AKeyEndsEveryPauseAndStaysWaiting) {
     keyboard_clear();
 }
 
-TEST_F(EngineTest, PausesLastTheirMilliseconds) {
+TEST_F(Interpreter, PausesLastTheirMilliseconds) {
     for (std::uint32_t pause_ms : {0u, 1u, 100u, 1000u}) {
         const std::uint32_t start = millisecond_clock();
         wait_ms_or_key(pause_ms);

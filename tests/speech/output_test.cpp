@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "board_log.h"
 #include "engine_fixture.h"
 #include "interpreter.h"
 #include "output.h"
@@ -11,6 +12,8 @@
 #include "vocabulary.h"
 
 namespace {
+
+class Output : public EngineTest {};
 
 void dummy_handler() {
     port_out(0x20, 0x20);
@@ -24,7 +27,7 @@ std::vector<PortWrite> speaker_writes() {
     return writes;
 }
 
-TEST_F(EngineTest, TimedPlaybackSendsEverySampleOnItsTickAndPutsTheMachineBack) {
+TEST_F(Output, TimedPlaybackSendsEverySampleOnItsTickAndPutsTheMachineBack) {
     dos_set_vector(timer_interrupt, &dummy_handler);
     set_speed(5); // divisor 112
     clear_port_log();
@@ -57,7 +60,7 @@ TEST_F(EngineTest, TimedPlaybackSendsEverySampleOnItsTickAndPutsTheMachineBack) 
     EXPECT_EQ(play_index.load(), static_cast<std::int16_t>(n));
 }
 
-TEST_F(EngineTest, TimedPlaybackProgramsTheTimerInOrder) {
+TEST_F(Output, TimedPlaybackProgramsTheTimerInOrder) {
     clear_port_log();
     set_speed(0);
     play_word(0);
@@ -70,7 +73,7 @@ TEST_F(EngineTest, TimedPlaybackProgramsTheTimerInOrder) {
     EXPECT_EQ(timer_writes, expected);
 }
 
-TEST_F(EngineTest, OnlyTheTwoSpeakerValuesAreEverWritten) {
+TEST_F(Output, OnlyTheTwoSpeakerValuesAreEverWritten) {
     clear_port_log();
     speak_sentence("hello there who is it");
     std::set<std::uint8_t> values;
@@ -78,7 +81,7 @@ TEST_F(EngineTest, OnlyTheTwoSpeakerValuesAreEverWritten) {
     EXPECT_EQ(values, (std::set<std::uint8_t>{0x48, 0x4A}));
 }
 
-TEST_F(EngineTest, CountedPlaybackWaitsItsLoopAfterEachSample) {
+TEST_F(Output, CountedPlaybackWaitsItsLoopAfterEachSample) {
     for (std::int16_t speed : {std::int16_t{0}, std::int16_t{7}, std::int16_t{20}}) {
         power_on(CpuClass::i8088);
         set_speed(speed);
@@ -99,7 +102,7 @@ TEST_F(EngineTest, CountedPlaybackWaitsItsLoopAfterEachSample) {
     }
 }
 
-TEST_F(EngineTest, SpeedChangesTakeEffectFromTheNextWord) {
+TEST_F(Output, SpeedChangesTakeEffectFromTheNextWord) {
     clear_port_log();
     speak_sentence("it sp0 it");
     const auto writes = speaker_writes();
@@ -108,7 +111,7 @@ TEST_F(EngineTest, SpeedChangesTakeEffectFromTheNextWord) {
     EXPECT_EQ(writes[1017].clocks - writes[1016].clocks, 72u);
 }
 
-TEST_F(EngineTest, EmptyItemEndsAtTheFirstTick) {
+TEST_F(Output, EmptyItemEndsAtTheFirstTick) {
     clear_port_log();
     const std::uint64_t ticks_before = interrupts_taken(timer_interrupt);
     play_packed(0);

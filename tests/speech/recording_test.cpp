@@ -22,9 +22,11 @@
 
 namespace {
 
+class Recording : public EngineTest {};
+
 const Record haha = word_record(54);
 
-TEST_F(EngineTest, SavedSentencesAppendTheirRecordsInTheOrderSpoken) {
+TEST_F(Recording, SavedSentencesAppendTheirRecordsInTheOrderSpoken) {
     struct Case {
         const char* sentence;
         std::vector<Record> records;
@@ -49,7 +51,7 @@ TEST_F(EngineTest, SavedSentencesAppendTheirRecordsInTheOrderSpoken) {
     }
 }
 
-TEST_F(EngineTest, RecordsAreLittleEndianAndSoundsHoldTheExactBytes) {
+TEST_F(Recording, RecordsAreLittleEndianAndSoundsHoldTheExactBytes) {
     TempDir dir;
     write_bytes("mine", {0x12, 0x34, 0x56});
     save_sentence("sp-1 del7 mine it");
@@ -61,7 +63,7 @@ TEST_F(EngineTest, RecordsAreLittleEndianAndSoundsHoldTheExactBytes) {
     EXPECT_EQ(read_bytes("test"), expected);
 }
 
-TEST_F(EngineTest, TinySoundFilesGiveRecordsThatReadAsSounds) {
+TEST_F(Recording, TinySoundFilesGiveRecordsThatReadAsSounds) {
     TempDir dir;
     write_bytes("none", {});
     write_bytes("one", {0x81});
@@ -72,20 +74,20 @@ TEST_F(EngineTest, TinySoundFilesGiveRecordsThatReadAsSounds) {
               (std::vector<std::uint8_t>{0x02, 0x00, 0x81, 0xFF, 0x02, 0x00, 0x40, 0x00}));
 }
 
-TEST_F(EngineTest, SavingTwiceAppendsTwice) {
+TEST_F(Recording, SavingTwiceAppendsTwice) {
     TempDir dir;
     save_sentence("hello");
     save_sentence("hello");
     EXPECT_EQ(read_records("test"), (std::vector<Record>{word_record(57), word_record(57)}));
 }
 
-TEST_F(EngineTest, NothingIsRecordedOutsideTheSaveAction) {
+TEST_F(Recording, NothingIsRecordedOutsideTheSaveAction) {
     TempDir dir;
     speak_sentence("hello sp3 del1");
     EXPECT_FALSE(std::filesystem::exists("test"));
 }
 
-TEST_F(EngineTest, AnUnwritableRecordingFileLosesTheRecordsButNotTheSpeech) {
+TEST_F(Recording, AnUnwritableRecordingFileLosesTheRecordsButNotTheSpeech) {
     TempDir dir;
     std::filesystem::create_directory("test");
     save_sentence("sp3 hello del1");
@@ -93,7 +95,7 @@ TEST_F(EngineTest, AnUnwritableRecordingFileLosesTheRecordsButNotTheSpeech) {
     EXPECT_TRUE(std::filesystem::is_directory("test"));
 }
 
-TEST_F(EngineTest, AReadOnlyFolderRecordsNothingAndSpeaksAllTheSame) {
+TEST_F(Recording, AReadOnlyFolderRecordsNothingAndSpeaksAllTheSame) {
     TempDir dir;
     std::filesystem::permissions(
         dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
@@ -125,7 +127,7 @@ void save_on_a_full_disk(rlim_t limit_bytes, const char* sentence) {
     signal(SIGXFSZ, SIG_DFL);
 }
 
-TEST_F(EngineTest, AFullDiskLeavesOnlyWholeRecords) {
+TEST_F(Recording, AFullDiskLeavesOnlyWholeRecords) {
     TempDir dir;
     save_sentence("sp3");
     // The file may grow by 5 bytes more: a 4-byte record fits, then the next does not.
@@ -144,7 +146,7 @@ void make_link_to(const char* target) {
     ASSERT_EQ(symlink(target, "test"), 0);
 }
 
-TEST_F(EngineTest, RecordsThatCouldNotBeWrittenAreCountedWithTheFirstReason) {
+TEST_F(Recording, RecordsThatCouldNotBeWrittenAreCountedWithTheFirstReason) {
     struct Case {
         const char* what;
         std::function<void()> prepare;
@@ -195,7 +197,7 @@ TEST_F(EngineTest, RecordsThatCouldNotBeWrittenAreCountedWithTheFirstReason) {
               "murml: could not save to test: a symbolic link; 2 records not saved\n");
 }
 
-TEST_F(EngineTest, AFullDiskCountsTheRecordsThatDidNotFit) {
+TEST_F(Recording, AFullDiskCountsTheRecordsThatDidNotFit) {
     TempDir dir;
     save_on_a_full_disk(4 + 3, "sp4 sp5 hello sp6");
     EXPECT_EQ(read_records("test"), (std::vector<Record>{speed_record(4)}));
@@ -206,7 +208,7 @@ TEST_F(EngineTest, AFullDiskCountsTheRecordsThatDidNotFit) {
 
 // Another program's save holds the file: this one waits, and its records all come after
 // the other's, none between them.
-TEST_F(EngineTest, ASaveWaitsWhileAnotherProgramHoldsTheFile) {
+TEST_F(Recording, ASaveWaitsWhileAnotherProgramHoldsTheFile) {
     TempDir dir;
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "board_log.h"
 #include "engine_fixture.h"
 #include "interpreter.h"
 #include "spoken.h"
@@ -12,6 +13,8 @@
 #include "vocabulary.h"
 
 namespace {
+
+class SoundFile : public EngineTest {};
 
 std::size_t samples_sent() {
     std::size_t sent = 0;
@@ -25,7 +28,7 @@ std::vector<std::uint8_t> pattern(std::size_t bytes) {
     return out;
 }
 
-TEST_F(EngineTest, SoundFilesUnderTwoThousandBytesPlayWhole) {
+TEST_F(SoundFile, SoundFilesUnderTwoThousandBytesPlayWhole) {
     TempDir dir;
     for (std::size_t bytes : {1999u, 500u, 2u}) {
         write_bytes("sound", pattern(bytes));
@@ -39,7 +42,7 @@ TEST_F(EngineTest, SoundFilesUnderTwoThousandBytesPlayWhole) {
     EXPECT_EQ(samples_sent(), 0u);
 }
 
-TEST_F(EngineTest, WhatCannotBePlayedSaysOopsAtOnce) {
+TEST_F(SoundFile, WhatCannotBePlayedSaysOopsAtOnce) {
     TempDir dir;
     write_bytes("big", pattern(2000));
     write_bytes("huge", pattern(65536));
@@ -54,7 +57,7 @@ TEST_F(EngineTest, WhatCannotBePlayedSaysOopsAtOnce) {
     }
 }
 
-TEST_F(EngineTest, ManyRefusedFilesLeaveNoneOpen) {
+TEST_F(SoundFile, ManyRefusedFilesLeaveNoneOpen) {
     TempDir dir;
     write_bytes("big", pattern(4000));
     write_bytes("small", pattern(10));

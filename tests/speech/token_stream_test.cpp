@@ -13,6 +13,8 @@
 
 namespace {
 
+class TokenStream : public EngineTest {};
+
 const Record oops = word_record(word_oops);
 const Record hello = word_record(57);
 const Record there = word_record(91);
@@ -40,14 +42,14 @@ std::ostream& operator<<(std::ostream& out, const StreamCase& c) {
     return out << c.name;
 }
 
-class StreamTest : public EngineTest, public ::testing::WithParamInterface<StreamCase> {};
+class TokenStreamText : public EngineTest, public ::testing::WithParamInterface<StreamCase> {};
 
-TEST_P(StreamTest, SpeaksItsTokensInOrder) {
+TEST_P(TokenStreamText, SpeaksItsTokensInOrder) {
     EXPECT_EQ(recorded_from_stream(GetParam().text), GetParam().records);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    TokenStream, StreamTest,
+    Texts, TokenStreamText,
     ::testing::Values(
         StreamCase{"sentence_marks", "hello, there!", {hello, there}},
         StreamCase{"tabs_and_line_ends", "\thello\r\nthere\n\n", {hello, there}},
@@ -65,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
         StreamCase{"overlong_token", std::string(10'000, 'x') + " hello", {oops, hello}}),
     [](const auto& case_info) { return case_info.param.name; });
 
-TEST_F(EngineTest, StreamThatCannotBeReadIsReported) {
+TEST_F(TokenStream, StreamThatCannotBeReadIsReported) {
     EXPECT_FALSE(speak_stream(no_file));
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "board_log.h"
 #include "engine_fixture.h"
 #include "interpreter.h"
 #include "spoken.h"
@@ -9,6 +10,8 @@
 #include "vocabulary.h"
 
 namespace {
+
+class Vocabulary : public EngineTest {};
 
 TEST(ExpandBits, UnpacksMostSignificantBitFirst) {
     struct Case {
@@ -41,7 +44,7 @@ TEST(WordTable, ListsTheRecordingsThenTimeThenTheEnd) {
     EXPECT_EQ(word_table[106].text[0], '\0');
 }
 
-TEST_F(EngineTest, PlayWordCopiesTheWholeWordAndSendsEightSamplesAByte) {
+TEST_F(Vocabulary, PlayWordCopiesTheWholeWordAndSendsEightSamplesAByte) {
     struct Case {
         std::uint16_t word;
         std::uint16_t bytes;
@@ -55,14 +58,14 @@ TEST_F(EngineTest, PlayWordCopiesTheWholeWordAndSendsEightSamplesAByte) {
     }
 }
 
-TEST_F(EngineTest, IndexesPastTheVocabularySayOops) {
+TEST_F(Vocabulary, IndexesPastTheVocabularySayOops) {
     for (std::uint16_t index : {std::uint16_t{105}, std::uint16_t{106}, std::uint16_t{65535}}) {
         EXPECT_EQ(recorded_while([&] { play_word(index); }), std::vector<Record>{word_record(80)})
             << index;
     }
 }
 
-TEST_F(EngineTest, EachWordStartsWithAFreshPlaybackState) {
+TEST_F(Vocabulary, EachWordStartsWithAFreshPlaybackState) {
     play_word(5);
     play_index = 999;
     play_busy = 0;

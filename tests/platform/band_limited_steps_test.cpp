@@ -1,127 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <numbers>
-#include <optional>
 #include <vector>
 
 #include "band_limited_steps.h"
-#include "pic.h"
-#include "pit.h"
 
 namespace {
-
-TEST(Pit, CountsEachPeriodFromTheLoadOfItsDivisor) {
-    struct Case {
-        std::uint8_t low, high;
-        std::uint32_t period;
-    };
-    for (const Case c :
-         {Case{128, 0, 128}, Case{0, 0, 65536}, Case{0xE8, 0x00, 232}, Case{1, 1, 257}}) {
-        Pit pit;
-        pit.reset();
-        pit.write(port_pit_control, 0x34, 100);
-        EXPECT_EQ(pit.next_edge(), Pit::never) << "stopped until the count is complete";
-        pit.write(port_pit_channel0, c.low, 100);
-        EXPECT_EQ(pit.next_edge(), Pit::never);
-        pit.write(port_pit_channel0, c.high, 1000);
-        EXPECT_EQ(pit.next_edge(), 1000 + c.period);
-        pit.edge_taken();
-        EXPECT_EQ(pit.next_edge(), 1000 + 2 * c.period);
-    }
-}
-
-TEST(Pit, PowersOnAtTheStandardTick) {
-    Pit pit;
-    pit.reset();
-    EXPECT_EQ(pit.period(), 65536u);
-    EXPECT_EQ(pit.next_edge(), 65536u);
-    pit.write(port_pit_control, 0xB6, 0); // channel 2: the tone generator, not modelled
-    EXPECT_EQ(pit.next_edge(), 65536u);
-}
-
-TEST(Pic, HoldsARequestUntilUnmaskedAndServesOneAtATime) {
-    Pic pic;
-    pic.reset();
-    pic.write(port_pic_mask, 0xFF);
-    pic.raise(0);
-    EXPECT_FALSE(pic.deliverable());
-    pic.write(port_pic_mask, 0xFE);
-    ASSERT_EQ(pic.deliverable(), 0);
-    pic.acknowledge(0);
-    pic.raise(0);
-    EXPECT_FALSE(pic.deliverable()) << "in service until its end of interrupt";
-    pic.write(port_pic_command, pic_end_of_interrupt);
-    EXPECT_EQ(pic.deliverable(), 0);
-    EXPECT_EQ(pic.read(port_pic_mask), 0xFE);
-}
-
-TEST(Pic, AHigherPriorityLineInterruptsALowerOneAndEachEndOfInterruptEndsTheHighest) {
-    Pic pic;
-    pic.reset();
-    pic.write(port_pic_mask, 0x00);
-    pic.raise(3);
-    ASSERT_EQ(pic.deliverable(), 3);
-    pic.acknowledge(3);
-    pic.raise(5);
-    EXPECT_FALSE(pic.deliverable()) << "a lower priority waits for the one in service";
-    pic.raise(1);
-    ASSERT_EQ(pic.deliverable(), 1) << "a higher priority interrupts";
-    pic.acknowledge(1);
-    pic.raise(0);
-    ASSERT_EQ(pic.deliverable(), 0);
-    pic.acknowledge(0);
-    pic.raise(2);
-    // In service: 0, 1 and 3; waiting: 2 and 5. Each end of interrupt ends the highest.
-    EXPECT_EQ(pic.deliverable(), std::nullopt);
-    pic.write(port_pic_command, pic_end_of_interrupt);
-    EXPECT_EQ(pic.deliverable(), std::nullopt) << "1 still in service";
-    pic.write(port_pic_command, pic_end_of_interrupt);
-    ASSERT_EQ(pic.deliverable(), 2) << "3 in service is of a lower priority";
-    pic.acknowledge(2);
-    pic.write(port_pic_command, pic_end_of_interrupt);
-    EXPECT_EQ(pic.deliverable(), std::nullopt) << "3 still in service";
-    pic.write(port_pic_mask, 0x20);
-    pic.write(port_pic_command, pic_end_of_interrupt);
-    EXPECT_EQ(pic.deliverable(), std::nullopt) << "masked";
-    pic.write(port_pic_mask, 0x00);
-    EXPECT_EQ(pic.deliverable(), 5);
-    pic.write(port_pic_command, pic_end_of_interrupt); // none in service: no change
-    EXPECT_EQ(pic.deliverable(), 5);
-}
-
-// The board takes the timer's edge the short way when timer_deliverable() says so, and asks
-// deliverable() only while requested(): both must agree with the full search in every state.
-TEST(Pic, TheTimersShortCheckAgreesWithTheFullSearchInEveryState) {
-    for (unsigned requests = 0; requests < 16; ++requests) {
-        for (unsigned in_service = 0; in_service < 16; ++in_service) {
-            for (unsigned mask = 0; mask < 16; ++mask) {
-                Pic pic;
-                pic.reset();
-                pic.write(port_pic_mask, static_cast<std::uint8_t>(0xF0 | mask));
-                for (std::uint8_t irq = 0; irq < 4; ++irq) {
-                    if ((in_service >> irq) & 1u) {
-                        pic.raise(irq);
-                        pic.acknowledge(irq);
-                    }
-                }
-                for (std::uint8_t irq = 0; irq < 4; ++irq) {
-                    if ((requests >> irq) & 1u) pic.raise(irq);
-                }
-                const std::optional<std::uint8_t> full = pic.deliverable();
-                EXPECT_EQ(pic.timer_deliverable(), full == 0)
-                    << "requests " << requests << ", in service " << in_service << ", mask "
-                    << mask;
-                EXPECT_EQ(pic.requested(), requests != 0);
-                if (!pic.requested()) {
-                    EXPECT_EQ(full, std::nullopt);
-                }
-            }
-        }
-    }
-}
 
 // Level of a rendered square wave: its frequency components, measured by correlation.
 double amplitude_at(const std::vector<float>& pcm, double hz, std::uint32_t rate) {

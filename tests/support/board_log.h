@@ -1,0 +1,16 @@
+// What the test machine's board did since the log started: its port writes in order, at
+// their times, and the interrupts the processor took.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "testing.h"
+
+// Starts a fresh log and watches the board; stop_board_log ends the watch.
+void start_board_log();
+void stop_board_log();
+
+const std::vector<PortWrite>& port_log();
+void clear_port_log();
+std::uint64_t interrupts_taken(std::uint8_t vector);
