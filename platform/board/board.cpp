@@ -210,6 +210,10 @@ TimerClocks machine_now() {
     return board.now;
 }
 
+bool board_sound_made() {
+    return board.sound_made;
+}
+
 // ---- Tests --------------------------------------------------------------------------------
 
 void watch_board(const BoardWatch& watch_with) {

@@ -76,5 +76,8 @@ TimerClocks board_event_time();
 // while another is there.
 void board_set_bios_timer_handler(InterruptHandler handler);
 
-// The machine's time, as the BIOS's millisecond clock reads it.
+// The machine's time, as the BIOS's millisecond clock and the clocks read it.
 TimerClocks machine_now();
+
+// Whether the speaker has moved since power-on.
+bool board_sound_made();

@@ -64,7 +64,7 @@ std::int64_t StreamClock::host_ns_of(TimerClocks when) const {
 
 void StreamClock::follow_host_clock(std::int64_t at_ns) {
     host_base_ns_ = at_ns;
-    host_base_clocks_ = board.now;
+    host_base_clocks_ = machine_now();
 }
 
 void StreamClock::halt(KeyCheck key_arrived) {
@@ -87,7 +87,7 @@ void StreamClock::halt_while(const std::atomic<std::int16_t>& flag, KeyCheck key
 }
 
 void StreamClock::spend(TimerClocks clocks) {
-    board_advance_to(board.now + clocks);
+    board_advance_to(machine_now() + clocks);
     moved_on(nullptr, true);
 }
 
@@ -98,7 +98,7 @@ void StreamClock::moved_on(KeyCheck key_arrived, bool counted_loop) {
         return;
     }
     // Most halts: no batch of frames is due, so nothing new for the device.
-    if (board.now < frames_.due()) return;
+    if (machine_now() < frames_.due()) return;
     collect(false);
     // While a word plays from the timer's interrupt, nothing can answer a key.
     feed(key_arrived, false, counted_loop || board_program_owns_timer() ? word_lead_frames : 0);
@@ -106,10 +106,10 @@ void StreamClock::moved_on(KeyCheck key_arrived, bool counted_loop) {
 
 void StreamClock::collect(bool all) {
     if (mode_ != Mode::streaming) {
-        frames_.drop(board.now, all);
+        frames_.drop(machine_now(), all);
         return;
     }
-    if (!all && board.now < frames_.due()) return;
+    if (!all && machine_now() < frames_.due()) return;
     // What the device has is dropped from the front once it is at least what is left, so the
     // frames stay in the same few pages however long the program speaks.
     if (pending_start_ > 0 && pending_start_ >= pending()) {
@@ -117,7 +117,7 @@ void StreamClock::collect(bool all) {
                        pending_.begin() + static_cast<std::ptrdiff_t>(pending_start_));
         pending_start_ = 0;
     }
-    frames_.take(board.now, all, pending_);
+    frames_.take(machine_now(), all, pending_);
 }
 
 void StreamClock::feed(KeyCheck key_arrived, bool all, std::size_t lead) {
@@ -224,7 +224,7 @@ void StreamClock::before_keys() {
 
 void StreamClock::pace(KeyCheck key_arrived) {
     const std::int64_t now_ns = host_.now_ns();
-    const std::int64_t ahead_ns = host_ns_of(board.now) - now_ns;
+    const std::int64_t ahead_ns = host_ns_of(machine_now()) - now_ns;
     if (ahead_ns < -hold_ns()) {
         // Far behind (the program was held up): the machine goes on from the present.
         catch_up();
@@ -239,7 +239,7 @@ void StreamClock::pace(KeyCheck key_arrived) {
 
 void StreamClock::catch_up() {
     const std::int64_t now_ns = host_.now_ns();
-    if (now_ns > host_ns_of(board.now)) {
+    if (now_ns > host_ns_of(machine_now())) {
         const auto elapsed_ns = static_cast<TimerClocks>(now_ns - host_base_ns_);
         board_advance_to(host_base_clocks_ + elapsed_ns * timer_input_hz / 1'000'000'000u);
     }
@@ -290,11 +290,11 @@ void StreamClock::power_off() {
         device_.reset();
         return;
     }
-    if (board.sound_made) {
+    if (board_sound_made()) {
         // Up to the machine's last instant, as the WAV file has it: what the steps' latency
         // still holds too.
         collect(true);
-        frames_.take_end(board.now, pending_);
+        frames_.take_end(machine_now(), pending_);
         feed(nullptr, true, 0);
         if (mode_ != Mode::streaming) return;
         play_out();

@@ -5,7 +5,7 @@
 void VirtualClock::halt(KeyCheck) {
     board_advance_to(board_halt_end(next_ms_edge_));
     // Checked here, as most halts end before a batch of frames is complete.
-    if (board.now >= frames_.due()) output_frames_until(board.now);
+    if (machine_now() >= frames_.due()) output_frames_until(machine_now());
 }
 
 void VirtualClock::halt_while(const std::atomic<std::int16_t>& flag, KeyCheck key_arrived) {
@@ -17,13 +17,13 @@ void VirtualClock::halt_while(const std::atomic<std::int16_t>& flag, KeyCheck ke
         // Between the edges nothing happens but the millisecond moving on: the run goes from
         // edge to edge up to the next batch of frames.
         board_run_timer_while(frames_.due(), flag);
-        if (board.now >= frames_.due()) output_frames_until(board.now);
+        if (machine_now() >= frames_.due()) output_frames_until(machine_now());
     }
 }
 
 void VirtualClock::spend(TimerClocks clocks) {
-    board_advance_to(board.now + clocks);
-    output_frames_until(board.now);
+    board_advance_to(machine_now() + clocks);
+    output_frames_until(machine_now());
 }
 
 void VirtualClock::idle_begin() {
@@ -41,9 +41,9 @@ void VirtualClock::send() {
 }
 
 void VirtualClock::power_off() {
-    output_frames_until(board.now, true);
+    output_frames_until(machine_now(), true);
     // Whatever the latency still holds, up to the machine's last instant.
     scratch_.clear();
-    frames_.take_end(board.now, scratch_);
+    frames_.take_end(machine_now(), scratch_);
     send();
 }

@@ -39,11 +39,11 @@ void BrowserClock::halt(KeyCheck) {
 }
 
 void BrowserClock::spend(TimerClocks clocks) {
-    wait_until(board.now + clocks, false);
+    wait_until(machine_now() + clocks, false);
 }
 
 void BrowserClock::wake() {
-    if (waiting_ && key_ends_wait_ && wake_at_ > board.now) wake_at_ = board.now;
+    if (waiting_ && key_ends_wait_ && wake_at_ > machine_now()) wake_at_ = machine_now();
 }
 
 void BrowserClock::idle_begin() {
@@ -69,28 +69,28 @@ void BrowserClock::drive_from_host_clock(double now_ms) {
     if (now_ms <= host_drive_ms_) return;
     const auto elapsed_us = static_cast<TimerClocks>((now_ms - host_drive_ms_) * 1000.0);
     host_drive_ms_ = now_ms;
-    board_advance_to(board.now + elapsed_us * timer_input_hz / 1'000'000u);
+    board_advance_to(machine_now() + elapsed_us * timer_input_hz / 1'000'000u);
     // The frames nobody heard are dropped, so that the audio starts again from the present.
-    frames_.resize(board.steps.frames_ready(board.now));
+    frames_.resize(board.steps.frames_ready(machine_now()));
     board.steps.read(frames_.data(), frames_.size());
 }
 
 bool BrowserClock::host_tick(double now_ms) {
     if (!asleep_) return false;
     drive_from_host_clock(now_ms);
-    if (!waiting_ || wake_at_ > board.now) return false;
+    if (!waiting_ || wake_at_ > machine_now()) return false;
     board_advance_to(wake_at_);
     return true;
 }
 
 double BrowserClock::ms_until_due() const {
-    if (!waiting_ || wake_at_ <= board.now) return 0;
-    return static_cast<double>(wake_at_ - board.now) * 1000.0 / timer_input_hz;
+    if (!waiting_ || wake_at_ <= machine_now()) return 0;
+    return static_cast<double>(wake_at_ - machine_now()) * 1000.0 / timer_input_hz;
 }
 
 void BrowserClock::power_off() {
     const std::uint64_t last_frame =
-        board.steps.frame_of(board.now) + BandLimitedSteps::latency_frames + 1;
+        board.steps.frame_of(machine_now()) + BandLimitedSteps::latency_frames + 1;
     wait_until(board.steps.time_of_frame(last_frame), false);
 }
 
@@ -145,6 +145,6 @@ EMSCRIPTEN_KEEPALIVE int browser_waiting() {
     return page_clock.waiting() ? 1 : 0;
 }
 EMSCRIPTEN_KEEPALIVE int browser_sound_made() {
-    return board.sound_made ? 1 : 0;
+    return board_sound_made() ? 1 : 0;
 }
 }
