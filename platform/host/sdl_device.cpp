@@ -209,8 +209,9 @@ struct Opening {
 // Set once an opener has been left waiting: from then on this run makes no sound through
 // SDL, which stays in that opener's hands.
 bool opener_left_behind = false;
-// Held by a late opener while it closes what it opened, and by the process's end, for good,
-// so that a late opener never runs into the libraries as they are taken down. Never freed.
+// Held by an opener while it takes down what it started (nothing opened, or too late), and
+// by the process's end, for good, so that an opener never runs into the libraries as they
+// are taken down. Never freed.
 std::timed_mutex* late_cleanup = nullptr;
 
 void keep_late_openers_out() {
@@ -225,9 +226,12 @@ void open_on_this_thread(const std::shared_ptr<Opening>& opening) {
     sigset_t all;
     sigfillset(&all);
     pthread_sigmask(SIG_BLOCK, &all, nullptr);
+    // An earlier opener may still be taking SDL down.
+    { const std::lock_guard earlier_done(*late_cleanup); }
     std::string error;
     SDL_AudioDeviceID id = 0;
     std::size_t device_frames = 0;
+    bool initialised = false;
     if (load_sdl(error)) {
         sdl.SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Murmelin");
         if (const std::string drivers = drivers_to_try(); !drivers.empty())
@@ -235,6 +239,7 @@ void open_on_this_thread(const std::shared_ptr<Opening>& opening) {
         if (sdl.InitSubSystem(SDL_INIT_AUDIO) != 0) {
             error = sdl.GetError();
         } else {
+            initialised = true;
             SDL_AudioSpec want{};
             want.freq = static_cast<int>(device_rate_hz);
             want.format = AUDIO_F32SYS;
@@ -244,29 +249,28 @@ void open_on_this_thread(const std::shared_ptr<Opening>& opening) {
             SDL_AudioSpec have{};
             id = sdl.OpenAudioDevice(nullptr, 0, &want, &have, 0);
             device_frames = have.samples;
-            if (id == 0) {
-                error = sdl.GetError();
-                sdl.QuitSubSystem(SDL_INIT_AUDIO);
-            }
+            if (id == 0) error = sdl.GetError();
         }
     }
     // What SDL keeps for this thread (its error text) goes with it.
     if (sdl.TLSCleanup != nullptr) sdl.TLSCleanup();
     std::unique_lock lock(opening->mutex);
-    if (!opening->abandoned) {
+    const bool in_time = !opening->abandoned;
+    if (in_time) {
         opening->id = id;
         opening->device_frames = device_frames;
         opening->error = error;
         opening->done = true;
         opening->done_cv.notify_all();
-        return;
     }
     lock.unlock();
-    // Too late: the program went on without sound. What was opened is closed here, unless
-    // the process is on its way out (then this waits for its end).
+    if (in_time && id != 0) return;
+    // Nothing opened, or too late: the program went on without sound. What SDL started (its
+    // drivers' threads, which may take a tenth of a second to end) is taken down here, while
+    // the program goes on, unless the process is on its way out (then this waits for its end).
     late_cleanup->lock();
     if (id != 0) sdl.CloseAudioDevice(id);
-    sdl.QuitSubSystem(SDL_INIT_AUDIO);
+    if (initialised) sdl.QuitSubSystem(SDL_INIT_AUDIO);
     if (sdl.TLSCleanup != nullptr) sdl.TLSCleanup();
     late_cleanup->unlock();
 }
@@ -279,16 +283,16 @@ std::unique_ptr<StreamDevice> open_sdl_device(std::size_t buffer_frames, std::st
         return nullptr;
     }
     QuietStderr quiet;
+    if (late_cleanup == nullptr) {
+        late_cleanup = new std::timed_mutex;
+        std::atexit(keep_late_openers_out);
+    }
     auto opening = std::make_shared<Opening>();
     std::thread opener(open_on_this_thread, opening);
     std::unique_lock lock(opening->mutex);
     if (!opening->done_cv.wait_for(lock, open_limit, [&opening] { return opening->done; })) {
         opening->abandoned = true;
         lock.unlock();
-        if (late_cleanup == nullptr) {
-            late_cleanup = new std::timed_mutex;
-            std::atexit(keep_late_openers_out);
-        }
         opener.detach();
         opener_left_behind = true;
         error = "the sound server did not answer within " +
@@ -296,10 +300,12 @@ std::unique_ptr<StreamDevice> open_sdl_device(std::size_t buffer_frames, std::st
         return nullptr;
     }
     lock.unlock();
-    opener.join();
     if (opening->id == 0) {
+        // It takes SDL down on its own.
+        opener.detach();
         error = opening->error;
         return nullptr;
     }
+    opener.join();
     return std::make_unique<SdlStreamDevice>(opening->id, buffer_frames, opening->device_frames);
 }
