@@ -13,7 +13,6 @@
 #pragma once
 
 #include <cstdint>
-#include <numbers>
 #include <span>
 #include <string>
 #include <string_view>
