@@ -3,9 +3,10 @@
 #   bench/voice/intelligibility.sh [BUILD_DIR] [CONDITION...]
 # A condition is "source" (the fitted words at full quality, before the quantiser), "store"
 # (the vocabulary built into murml, heard as `murml WORD` plays it), or NAME=QUANTISER_OPTIONS
-# (the words of the recipe quantised with those options, e.g. "emphasis=--passes 0", heard as
-# murml plays them from sound files; murml-voice's own options shape the store alone, and
-# --words FILE builds it from another word list). Default: source, plain sign and store. The
+# (the words of the recipe quantised with those options, murml-pack's, e.g. "emphasis=--passes
+# 0", heard as murml plays them from sound files; murml-voice's own options shape the store
+# alone, and --words FILE builds it from another word list, which may give a word the stages
+# of its own, such as --dip-db). Default: source, plain sign and store. The
 # plain sign, the reference every quantiser is measured against, is the quantiser with each
 # of its stages off: no emphasis, no hysteresis, no refinement.
 #
@@ -172,11 +173,17 @@ render_words_source() {
 render_words_packed() {
     local options=()
     while [[ $1 != -- ]]; do options+=("$1"); shift; done
-    local scratch tokens=() word name
+    local scratch tokens=() word name status
     scratch=$(mktemp -d)
     for word in "$2/$3"_*.wav; do
         name=$(basename "$word" .wav)
-        "$bin/murml-pack" --trim "${options[@]}" "$word" "$scratch/$name.snd" 2>/dev/null || continue
+        status=0
+        "$bin/murml-pack" --trim "${options[@]}" "$word" "$scratch/$name.snd" 2>/dev/null || status=$?
+        if ((status == 2)); then
+            echo "murml-pack does not take ${options[*]} (a word's own stages go in a word list: --words)" >&2
+            return 1
+        fi
+        ((status == 0)) || continue
         ((${#tokens[@]})) && tokens+=(del3)
         tokens+=("$scratch/$name.snd")
     done

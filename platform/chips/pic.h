@@ -12,6 +12,13 @@
 
 #include "pc.h"
 
+// The lines the BIOS leaves open at power-on: the timer, the keyboard and the floppy disk.
+constexpr std::uint8_t pic_timer_irq = 0;
+constexpr std::uint8_t pic_keyboard_irq = 1;
+constexpr std::uint8_t pic_floppy_irq = 6;
+constexpr std::uint8_t pic_power_on_mask = static_cast<std::uint8_t>(
+    ~(1u << pic_timer_irq | 1u << pic_keyboard_irq | 1u << pic_floppy_irq));
+
 class Pic {
   public:
     // Power-on state as the BIOS leaves it: the timer and keyboard lines unmasked.
@@ -41,7 +48,9 @@ class Pic {
         return static_cast<std::uint8_t>(irq);
     }
     // Whether IRQ 0, the first in priority, may interrupt now: deliverable() == 0.
-    bool timer_deliverable() const { return (request_ & ~mask_ & ~in_service_ & 1u) != 0; }
+    bool timer_deliverable() const {
+        return (request_ & ~mask_ & ~in_service_ & (1u << pic_timer_irq)) != 0;
+    }
     // Whether any line has a request waiting, delivered or held back.
     bool requested() const { return request_ != 0; }
     // The processor takes the interrupt on `irq`: request cleared, in service set.
@@ -53,7 +62,7 @@ class Pic {
     bool masked(std::uint8_t irq) const { return (mask_ >> irq) & 1u; }
 
   private:
-    std::uint8_t mask_ = 0xBC; // IRQ 0, 1 and 6 open
+    std::uint8_t mask_ = pic_power_on_mask;
     std::uint8_t request_ = 0;
     std::uint8_t in_service_ = 0;
 };

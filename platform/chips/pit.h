@@ -14,6 +14,22 @@
 #include "pc.h"
 #include "timer_clock.h"
 
+// The control word's fields.
+constexpr unsigned pit_channel_shift = 6;       // bits 7-6: the channel
+constexpr unsigned pit_access_shift = 4;        // bits 5-4: how the count is read and written
+constexpr std::uint8_t pit_access_mask = 0b11;  // of the access field, once shifted down
+constexpr std::uint8_t pit_access_latch = 0b00; // a counter latch command
+constexpr std::uint8_t pit_access_low_then_high = 0b11; // the count's low byte, then its high
+constexpr unsigned pit_mode_shift = 1;                  // bits 3-1: the mode
+constexpr std::uint8_t pit_mode_square_wave = 3;
+// Channel 0, low then high byte, square wave, binary: what the BIOS programs at power-on.
+constexpr std::uint8_t pit_power_on_control = static_cast<std::uint8_t>(
+    pit_access_low_then_high << pit_access_shift | pit_mode_square_wave << pit_mode_shift);
+// The input clocks a divisor of 0 counts: one more than the largest 16-bit divisor.
+constexpr std::uint32_t pit_divisor_zero_clocks = 65'536;
+// What a read of a port the timer does not answer gives: the bus, left floating.
+constexpr std::uint8_t pit_floating_bus = 0xFF;
+
 class Pit {
   public:
     static constexpr TimerClocks never = std::numeric_limits<TimerClocks>::max();
@@ -30,16 +46,16 @@ class Pit {
     // The edge at next_edge() has been taken: the following one is a period later.
     void edge_taken() { next_edge_ += period(); }
 
-    std::uint32_t period() const { return divisor_ == 0 ? 65536u : divisor_; }
+    std::uint32_t period() const { return divisor_ == 0 ? pit_divisor_zero_clocks : divisor_; }
     std::uint16_t divisor() const { return divisor_; }
     std::uint8_t control() const { return control_; }
 
   private:
-    std::uint8_t control_ = 0x36;
+    std::uint8_t control_ = pit_power_on_control;
     std::uint16_t divisor_ = 0;
     std::uint8_t low_byte_ = 0;
     bool want_high_byte_ = false;
     bool read_high_byte_ = false;
     TimerClocks loaded_at_ = 0;
-    TimerClocks next_edge_ = 65536;
+    TimerClocks next_edge_ = pit_divisor_zero_clocks;
 };

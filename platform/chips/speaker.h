@@ -11,6 +11,13 @@
 
 constexpr std::uint8_t speaker_gate_bit = 0x01;
 constexpr std::uint8_t speaker_data_bit = 0x02;
+// The port's other lines, which this machine latches but does not use: bits 2 and 3 select
+// the configuration switches and the cassette motor, bit 6 lets the keyboard's clock run.
+constexpr std::uint8_t port_b_switches_and_cassette_bits = 0x0C;
+constexpr std::uint8_t port_b_keyboard_clock_bit = 0x40;
+// As the BIOS leaves the port: the keyboard running, the speaker's gate and data line clear.
+constexpr std::uint8_t port_b_power_on =
+    port_b_switches_and_cassette_bits | port_b_keyboard_clock_bit;
 
 class Speaker {
   public:
@@ -26,6 +33,6 @@ class Speaker {
     std::uint8_t value() const { return value_; }
 
   private:
-    std::uint8_t value_ = 0x4C;
+    std::uint8_t value_ = port_b_power_on;
     int position_ = 0;
 };

@@ -1,6 +1,7 @@
 #!/bin/bash
 # murml-pack's manual page documents the options its usage lists, no more and no fewer, with
-# the same defaults, and its examples run as written. Run as: pack_manual.sh BUILD/bin
+# the same defaults; the usage lists at most eight options; the page's examples run as written.
+# Run as: pack_manual.sh BUILD/bin
 set -euo pipefail
 bin=$1
 here=$(cd "$(dirname "$0")" && pwd)
@@ -13,7 +14,8 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 # The usage's quantiser options, one "--name default" a line: "  --name VALUE  text (default)".
 "$bin/murml-pack" --help >usage.txt
 sed -n 's/^  \(--[a-z-]*\) [^ ]* .*(\([0-9.]*\))$/\1 \2/p' usage.txt | sort >usage_options.txt
-(($(wc -l <usage_options.txt) >= 10)) || fail "the usage lists no quantiser options: $(cat usage.txt)"
+[[ -s usage_options.txt ]] || fail "the usage lists no quantiser options: $(cat usage.txt)"
+(($(grep -c '^  --' usage.txt) <= 8)) || fail "the usage lists more than eight options: $(cat usage.txt)"
 
 # The page's options with a value, each with the first "Default N" of its entry.
 awk '

@@ -93,7 +93,7 @@ bad_values=(
     "--passes|abc"
     "--passes|-1"
     "--high-pass|1e999"
-    "--dip-db|6dB"
+    "--floor-db|6dB"
     "--low-pass|"
 )
 for b in "${bad_values[@]}"; do

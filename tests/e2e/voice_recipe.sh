@@ -1,13 +1,11 @@
 #!/bin/bash
 # The recorded vocabulary and the word list it is built from agree: the list holds the 105
-# words of the vocabulary in order, each word's bytes are its length in the store, each word's
-# quantiser options are ones murml-pack takes, and the store's checksum is the one its record
-# gives. A store left stale after the list changed fails here. Run as: voice_recipe.sh BUILD/bin
+# words of the vocabulary in order, each word's bytes are its length in the store, and the
+# store's checksum is the one its record gives (the quantiser's tests read the words' options).
+# A store left stale after the list changed fails here. Run as: voice_recipe.sh BUILD/bin (it
+# runs none of the programs)
 set -euo pipefail
-bin=$1
 root=$(cd "$(dirname "$0")/../.." && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 source "$root/tools/voice/recipe.sh"
@@ -18,18 +16,12 @@ offsets=$root/data/word_offsets.csv
 diff <(tail -n +2 "$root/tools/voice/words.csv" | cut -d, -f1,2) \
     <(tail -n +2 "$list" | cut -d, -f1,2) >/dev/null || fail "$word_list is not the vocabulary in order"
 
-sox -n -r 16000 -c 1 "$work/tone.wav" synth 0.3 sine 700
 checked=0
-while IFS=, read -r index name _kind _text _voice _pace bytes options; do
+while IFS=, read -r index name _kind _text _voice _pace bytes _options; do
     stored=$(awk -F, -v i="$index" 'NR > 1 && $1 == i { print $4 - $3 + 1 }' "$offsets")
     if [[ -n $bytes ]]; then
         [[ $bytes == "$stored" ]] || fail "$name: the list gives $bytes bytes, the store holds $stored"
         checked=$((checked + 1))
-    fi
-    read -r -a option_words <<<"$options"
-    if ((${#option_words[@]})); then
-        "$bin/murml-pack" "${option_words[@]}" "$work/tone.wav" "$work/tone.snd" 2>"$work/err" ||
-            fail "$name: murml-pack refuses its options ($options): $(cat "$work/err")"
     fi
 done < <(tail -n +2 "$list")
 echo "bytes of $checked words checked against the store"

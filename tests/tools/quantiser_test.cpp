@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <initializer_list>
 #include <numbers>
+#include <span>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -87,18 +89,13 @@ TEST(Quantise, ToneInTheBandFlipsTheSpeakerTwiceAPeriod) {
 }
 
 // Emphasis takes the low frequencies away before the sign: a loud 50 Hz hum decides the plain
-// sign of a mix with a faint 2 kHz tone, while the emphasised sign follows the 2 kHz tone, by
-// either order of the second-order high-pass.
+// sign of a mix with a faint 2 kHz tone, while the emphasised sign follows the 2 kHz tone.
 TEST(Quantise, EmphasisLetsTheUpperToneDecideTheSign) {
     std::vector<float> signal = tone(50.0, 0.5, 0.9);
     const std::vector<float> upper = tone(2'000.0, 0.5, 0.015);
     for (std::size_t i = 0; i < signal.size(); ++i) signal[i] += upper[i];
     EXPECT_NEAR(changes(quantiser::quantise(signal, quantiser::plain_sign_settings())), 50, 4);
-    for (const double order : {2.0, 4.0}) {
-        Settings settings = emphasised_sign();
-        settings.high_pass_order = order;
-        EXPECT_NEAR(changes(quantiser::quantise(signal, settings)), 2'000, 20) << order;
-    }
+    EXPECT_NEAR(changes(quantiser::quantise(signal, emphasised_sign())), 2'000, 20);
 }
 
 // A click in silence moves the speaker while the filter rings, then the speaker rests again:
@@ -328,28 +325,50 @@ TEST(Resample, KeepsTheToneAndScalesTheLength) {
     EXPECT_NEAR(changes(quantiser::quantise(out, quantiser::plain_sign_settings())), 880, 4);
 }
 
-TEST(ApplyOption, SetsNamedSettingsAndRefusesBadValues) {
-    Settings settings = quantiser::default_settings();
-    EXPECT_TRUE(quantiser::apply_option("--high-pass", "450", settings));
-    EXPECT_EQ(settings.high_pass_hz, 450.0);
-    EXPECT_TRUE(quantiser::apply_option("--hysteresis", "0.02", settings));
-    EXPECT_EQ(settings.hysteresis, 0.02);
-    EXPECT_TRUE(quantiser::apply_option("--dip-db", "0", settings));
-    EXPECT_EQ(settings.dip_db, 0.0);
-    for (const char* unknown : {"--trim", "--method", "--tilt", "high-pass", "--high-pass=1"})
-        EXPECT_FALSE(quantiser::apply_option(unknown, "1", settings)) << unknown;
-    for (const char* bad : {"", "12abc", "-3", "nan", "inf", "1e999"})
-        EXPECT_THROW(quantiser::apply_option("--low-pass", bad, settings), std::invalid_argument)
-            << bad;
-    EXPECT_EQ(settings.low_pass_hz, quantiser::default_settings().low_pass_hz);
+// Every option, a sound's and a word's, in the order describe() writes them.
+std::vector<quantiser::Option> all_options() {
+    std::vector<quantiser::Option> all;
+    for (const auto table : {quantiser::sound_options(), quantiser::word_options()})
+        all.insert(all.end(), table.begin(), table.end());
+    return all;
 }
 
-// Each option of the table sets its own setting and no other, under a name of its own.
+// The table that holds the option named `name`: a sound's, or else a word's.
+std::span<const quantiser::Option> table_of(const std::string& name) {
+    return quantiser::find_option(quantiser::sound_options(), name) != nullptr
+               ? quantiser::sound_options()
+               : quantiser::word_options();
+}
+
+TEST(ApplyOption, SetsNamedSettingsAndRefusesBadValues) {
+    const auto sound = quantiser::sound_options();
+    Settings settings = quantiser::default_settings();
+    EXPECT_TRUE(quantiser::apply_option(sound, "--high-pass", "450", settings));
+    EXPECT_EQ(settings.high_pass_hz, 450.0);
+    EXPECT_TRUE(quantiser::apply_option(sound, "--hysteresis", "0.02", settings));
+    EXPECT_EQ(settings.hysteresis, 0.02);
+    EXPECT_TRUE(quantiser::apply_option(quantiser::word_options(), "--dip-db", "0", settings));
+    EXPECT_EQ(settings.dip_db, 0.0);
+    // The stages of single words are not a sound's options, nor a sound's a word's.
+    EXPECT_FALSE(quantiser::apply_option(sound, "--thin-knee", "0.3", settings));
+    EXPECT_FALSE(quantiser::apply_option(quantiser::word_options(), "--passes", "1", settings));
+    for (const char* unknown : {"--trim", "--method", "--tilt", "high-pass", "--high-pass=1"})
+        EXPECT_FALSE(quantiser::apply_option(sound, unknown, "1", settings)) << unknown;
+    for (const char* bad : {"", "12abc", "-3", "nan", "inf", "1e999"})
+        EXPECT_THROW(quantiser::apply_option(sound, "--low-pass", bad, settings),
+                     std::invalid_argument)
+            << bad;
+    EXPECT_EQ(settings.low_pass_hz, quantiser::default_settings().low_pass_hz);
+    EXPECT_EQ(settings.thin_knee, quantiser::default_settings().thin_knee);
+}
+
+// Each option of the two tables sets its own setting and no other, under a name of its own.
 TEST(ApplyOption, EachOptionSetsOneSettingOfItsOwn) {
-    const auto options = quantiser::options();
+    const std::vector<quantiser::Option> options = all_options();
     for (std::size_t i = 0; i < options.size(); ++i) {
         Settings settings = quantiser::default_settings();
-        ASSERT_TRUE(quantiser::apply_option(options[i].name, "123.25", settings));
+        ASSERT_TRUE(quantiser::apply_option(table_of(options[i].name), options[i].name, "123.25",
+                                            settings));
         for (std::size_t j = 0; j < options.size(); ++j) {
             const double expected =
                 i == j ? 123.25 : quantiser::default_settings().*options[j].setting;
@@ -363,27 +382,52 @@ TEST(ApplyOption, EachOptionSetsOneSettingOfItsOwn) {
 }
 
 // What murml-voice records of its settings is what the options give back, every option once
-// and in the table's order, each value exact.
+// and in the tables' order, each value exact.
 TEST(ApplyOption, DescribedSettingsReadBackTheSame) {
+    const std::vector<quantiser::Option> options = all_options();
     Settings settings = quantiser::default_settings();
     double value = 1.0 / 3.0;
-    for (const quantiser::Option& option : quantiser::options()) {
+    for (const quantiser::Option& option : options) {
         settings.*option.setting = value;
         value += 1'000.0 / 7.0;
     }
     std::istringstream words(quantiser::describe(settings));
     Settings read = quantiser::default_settings();
     std::string name, number;
-    std::size_t count = 0;
-    for (const quantiser::Option& option : quantiser::options()) {
+    for (const quantiser::Option& option : options) {
         ASSERT_TRUE(words >> name >> number);
         EXPECT_EQ(name, option.name);
-        EXPECT_TRUE(quantiser::apply_option(name, number, read)) << name;
+        EXPECT_TRUE(quantiser::apply_option(table_of(name), name, number, read)) << name;
         EXPECT_EQ(read.*option.setting, settings.*option.setting) << name;
-        ++count;
     }
-    EXPECT_FALSE(words >> name) << "more than the table: " << name;
-    EXPECT_EQ(count, quantiser::options().size());
+    EXPECT_FALSE(words >> name) << "more than the tables: " << name;
+}
+
+// The word list the recorded vocabulary is built from gives each word only options the
+// builder takes, a value each.
+TEST(ApplyOption, TheWordListsOptionsAreQuantiserOptions) {
+    std::ifstream list(MURML_WORD_LIST);
+    ASSERT_TRUE(list) << MURML_WORD_LIST;
+    std::string line;
+    ASSERT_TRUE(std::getline(list, line));
+    ASSERT_TRUE(line.ends_with(",options")) << line;
+    std::size_t words = 0, with_options = 0;
+    while (std::getline(list, line)) {
+        ++words;
+        const std::string options = line.substr(line.rfind(',') + 1);
+        std::istringstream fields(options);
+        with_options += options.empty() ? 0 : 1;
+        for (std::string name, value; fields >> name;) {
+            ASSERT_TRUE(fields >> value) << line << ": " << name << " has no value";
+            Settings settings = quantiser::default_settings();
+            EXPECT_TRUE(
+                quantiser::apply_option(quantiser::sound_options(), name, value, settings) ||
+                quantiser::apply_option(quantiser::word_options(), name, value, settings))
+                << line;
+        }
+    }
+    EXPECT_EQ(words, 105u);
+    EXPECT_GT(with_options, 0u);
 }
 
 } // namespace

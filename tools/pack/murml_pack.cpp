@@ -225,9 +225,8 @@ void usage(std::ostream& to) {
        << static_cast<double>(max_samples) / quantiser::speaker_rate_hz << std::defaultfloat
        << " s)\n"
        << "The quantiser's options, each a number of 0 or more, with the defaults that made\n"
-       << "murml's words (0 turns a corner, the hysteresis, the refinement, the gate, the\n"
-       << "thinning or the dips off):\n"
-       << quantiser::option_help()
+       << "murml's words (0 turns a corner, the hysteresis or the refinement off):\n"
+       << quantiser::option_help(quantiser::sound_options())
        << "OUT may be - (standard output), a FIFO or a device, written as it is, or a\n"
        << "symbolic link, whose target is replaced. --help and --version count only as the\n"
        << "sole argument.\n"
@@ -270,14 +269,14 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         if (arg == "--trim") {
             trim = true;
-        } else if (quantiser::find_option(arg) != nullptr) {
+        } else if (quantiser::find_option(quantiser::sound_options(), arg) != nullptr) {
             if (i + 1 == argc) {
                 std::cerr << "murml-pack: " << arg << " needs a value\n";
                 return usage_error();
             }
             const std::string value = argv[++i];
             try {
-                quantiser::apply_option(arg, value, settings);
+                quantiser::apply_option(quantiser::sound_options(), arg, value, settings);
             } catch (const std::exception&) {
                 std::cerr << "murml-pack: " << arg << " does not take the value '" << value
                           << "'\n";

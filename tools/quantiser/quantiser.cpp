@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <deque>
+#include <initializer_list>
 #include <numbers>
 #include <stdexcept>
 #include <string>
@@ -35,9 +36,9 @@ struct Biquad {
 
 constexpr double butterworth_q = std::numbers::sqrt2 / 2.0;
 
-Biquad make_pass(double corner_hz, double rate_hz, bool high, double quality = butterworth_q) {
+Biquad make_pass(double corner_hz, double rate_hz, bool high) {
     const double w0 = 2.0 * std::numbers::pi * corner_hz / rate_hz;
-    const double alpha = std::sin(w0) / (2.0 * quality);
+    const double alpha = std::sin(w0) / (2.0 * butterworth_q);
     const double cos_w0 = std::cos(w0);
     const double a0 = 1.0 + alpha;
     Biquad q;
@@ -51,18 +52,6 @@ Biquad make_pass(double corner_hz, double rate_hz, bool high, double quality = b
     q.b2 = q.b0;
     q.a1 = -2.0 * cos_w0 / a0;
     q.a2 = (1.0 - alpha) / a0;
-    return q;
-}
-
-// A first-order high-pass by the bilinear transform, as a section with b2 = a2 = 0.
-Biquad make_first_order_high_pass(double corner_hz, double rate_hz) {
-    const double k = std::tan(std::numbers::pi * corner_hz / rate_hz);
-    Biquad q;
-    q.b0 = 1.0 / (1.0 + k);
-    q.b1 = -q.b0;
-    q.b2 = 0.0;
-    q.a1 = (k - 1.0) / (k + 1.0);
-    q.a2 = 0.0;
     return q;
 }
 
@@ -136,16 +125,17 @@ std::vector<double> loudest_before(const std::vector<double>& values, std::size_
     return out;
 }
 
+// How far each side of a dip the louder sound is looked for.
+constexpr double dip_reach_ms = 60.0;
+
 // Gaps kept: where the envelope dips `dip_db` below the louder sound on both sides (within
-// `dip_ms`), as in the closure before a stop, the speaker holds still. At one bit a closure
+// dip_reach_ms), as in the closure before a stop, the speaker holds still. At one bit a closure
 // 12 dB down would otherwise sound as loud as the vowel before it, and "it" would run on as "is".
-void hold_dips(std::span<const float> samples, double dip_db, double dip_ms,
-               std::vector<std::uint8_t>& bits) {
+void hold_dips(std::span<const float> samples, double dip_db, std::vector<std::uint8_t>& bits) {
     std::vector<double> envelope = gate_duty(samples, 1.0);
     const std::size_t n = std::min(bits.size(), envelope.size());
     envelope.resize(n);
-    const auto reach =
-        static_cast<std::size_t>(std::clamp(dip_ms, 1.0, 1e4) * speaker_rate_hz / 1000.0);
+    const auto reach = static_cast<std::size_t>(dip_reach_ms * speaker_rate_hz / 1000.0);
     const double ratio = std::pow(10.0, -dip_db / 20.0);
     const std::vector<double> before = loudest_before(envelope, reach);
     std::vector<double> after = loudest_before({envelope.rbegin(), envelope.rend()}, reach);
@@ -174,18 +164,10 @@ std::vector<float> emphasise(std::span<const float> samples, const Settings& set
     const bool high = settings.high_pass_hz > 0.0;
     const bool low = settings.low_pass_hz > 0.0 && settings.low_pass_hz < speaker_rate_hz / 2.0;
     if (!high && !low) return out;
-    Biquad high_pass =
-        !high ? Biquad{}
-        : settings.high_pass_order < 2.0
-            ? make_first_order_high_pass(settings.high_pass_hz, speaker_rate_hz)
-            : make_pass(settings.high_pass_hz, speaker_rate_hz, true, settings.high_pass_q);
-    Biquad high_pass_2 = high && settings.high_pass_order > 2.0
-                             ? make_pass(settings.high_pass_hz, speaker_rate_hz, true)
-                             : Biquad{};
+    Biquad high_pass = high ? make_pass(settings.high_pass_hz, speaker_rate_hz, true) : Biquad{};
     Biquad low_pass = low ? make_pass(settings.low_pass_hz, speaker_rate_hz, false) : Biquad{};
     for (float& s : out)
-        s = static_cast<float>(
-            low_pass.run(high_pass_2.run(high_pass.run(static_cast<double>(s)))));
+        s = static_cast<float>(low_pass.run(high_pass.run(static_cast<double>(s))));
     return out;
 }
 
@@ -218,7 +200,7 @@ std::vector<std::uint8_t> quantise(std::span<const float> samples, const Setting
     }
     if (settings.thin_knee > 0.0) thin_excursions(samples, settings.thin_knee, bits);
     if (peak > 0.0 && settings.passes >= 1.0) refine_bits(samples, bits, settings);
-    if (settings.dip_db > 0.0) hold_dips(samples, settings.dip_db, settings.dip_ms, bits);
+    if (settings.dip_db > 0.0) hold_dips(samples, settings.dip_db, bits);
     return bits;
 }
 
@@ -232,26 +214,28 @@ std::vector<std::uint8_t> pack_bits(std::span<const std::uint8_t> bits) {
     return bytes;
 }
 
-// ORDER: describe() writes the options in this order, which is that of data/voice.txt.
-constexpr Option option_table[] = {
+// ORDER: describe() writes the sound options, then the word options, in this order, which is
+// that of data/voice.txt.
+constexpr Option sound_option_table[] = {
     {"--high-pass", "HZ", &Settings::high_pass_hz, "corner of the emphasis's high-pass"},
-    {"--high-pass-order", "1|2|4", &Settings::high_pass_order, "its order"},
-    {"--high-pass-q", "Q", &Settings::high_pass_q, "the Q of its first section"},
     {"--low-pass", "HZ", &Settings::low_pass_hz, "corner of the emphasis's low-pass"},
     {"--hysteresis", "H", &Settings::hysteresis, "the output turns past H times the peak"},
-    {"--gate-knee", "K", &Settings::gate_knee, "below K of the loudest, sound in a share of time"},
-    {"--gate-block", "N", &Settings::gate_block, "the gate's blocks, in samples"},
     {"--passes", "N", &Settings::passes, "passes of the refinement towards the spectrum"},
     {"--floor-db", "DB", &Settings::floor_db, "bands this far below the loudest are silent"},
+};
+constexpr Option word_option_table[] = {
+    {"--gate-knee", "K", &Settings::gate_knee, "below K of the loudest, sound in a share of time"},
+    {"--gate-block", "N", &Settings::gate_block, "the gate's blocks, in samples"},
     {"--thin-knee", "K", &Settings::thin_knee, "below K of the loudest, keep a share of pulses"},
-    {"--level-weight", "W", &Settings::level_weight, "weight of a frame's overall level"},
-    {"--top-hz", "HZ", &Settings::top_hz, "top of the bands the refinement compares"},
     {"--dip-db", "DB", &Settings::dip_db, "hold still in dips DB below both sides"},
-    {"--dip-ms", "MS", &Settings::dip_ms, "how far each side of a dip is looked at"},
 };
 
-std::span<const Option> options() {
-    return option_table;
+std::span<const Option> sound_options() {
+    return sound_option_table;
+}
+
+std::span<const Option> word_options() {
+    return word_option_table;
 }
 
 namespace {
@@ -266,25 +250,26 @@ std::string exact(double value) {
 
 } // namespace
 
-const Option* find_option(std::string_view name) {
-    for (const Option& option : option_table)
+const Option* find_option(std::span<const Option> table, std::string_view name) {
+    for (const Option& option : table)
         if (name == option.name) return &option;
     return nullptr;
 }
 
 std::string describe(const Settings& settings) {
     std::string out;
-    for (const Option& option : option_table) {
-        if (!out.empty()) out += ' ';
-        out += std::string(option.name) + ' ' + exact(settings.*option.setting);
-    }
+    for (const std::span<const Option> table : {sound_options(), word_options()})
+        for (const Option& option : table) {
+            if (!out.empty()) out += ' ';
+            out += std::string(option.name) + ' ' + exact(settings.*option.setting);
+        }
     return out;
 }
 
-std::string option_help() {
+std::string option_help(std::span<const Option> table) {
     const Settings defaults = default_settings();
     std::string out;
-    for (const Option& option : option_table) {
+    for (const Option& option : table) {
         std::string left = std::string("  ") + option.name + ' ' + option.value;
         left.resize(std::max<std::size_t>(left.size() + 1, 26), ' ');
         char value[32];
@@ -294,8 +279,9 @@ std::string option_help() {
     return out;
 }
 
-bool apply_option(const std::string& name, const std::string& value, Settings& settings) {
-    const Option* const option = find_option(name);
+bool apply_option(std::span<const Option> table, const std::string& name, const std::string& value,
+                  Settings& settings) {
+    const Option* const option = find_option(table, name);
     if (option == nullptr) return false;
     std::size_t used = 0;
     double parsed = -1.0;

@@ -2,17 +2,17 @@
 // murml-pack, so that a user's sound goes through the same chain as the vocabulary.
 //
 // The chain at the speaker's sample rate: an emphasis filter, then a sign decision with
-// hysteresis, then a refinement of the bits towards the sound's short-time spectrum; a word
-// may ask for its weak parts to be gated or thinned and its gaps held still. Clipping keeps only
-// the zero crossings, and in a vowel the strong first formant decides them all; emphasis before the
-// sign (a band of 1 to 3 kHz by default) lets the second and third formants, which tell the words
-// apart, decide them instead. The hysteresis keeps the speaker still wherever the sound is far
-// below its peak, so pauses stay quiet instead of turning into full-scale hiss. The refinement then
-// gives back some of what the emphasis took: the first formant, and with it the height of a vowel.
+// hysteresis, then a refinement of the bits towards the sound's short-time spectrum; a word of
+// the recorded vocabulary may ask for its weak parts to be gated or thinned and its gaps held
+// still. Clipping keeps only the zero crossings, and in a vowel the strong first formant decides
+// them all; emphasis before the sign (a band of 1 to 3 kHz by default) lets the second and third
+// formants, which tell the words apart, decide them instead. The hysteresis keeps the speaker
+// still wherever the sound is far below its peak, so pauses stay quiet instead of turning into
+// full-scale hiss. The refinement then gives back some of what the emphasis took: the first
+// formant, and with it the height of a vowel.
 #pragma once
 
 #include <cstdint>
-#include <numbers>
 #include <span>
 #include <string>
 #include <string_view>
@@ -30,33 +30,29 @@ constexpr double speaker_rate_hz = regular_speaker_rate_hz;
 constexpr double listener_emphasis = 0.97;
 
 struct Settings {
-    // Emphasis: a high-pass at high_pass_hz and a second-order low-pass at low_pass_hz; a
-    // corner of 0 leaves that side open.
+    // Emphasis: a second-order Butterworth high-pass at high_pass_hz and a second-order
+    // low-pass at low_pass_hz; a corner of 0 leaves that side open.
     double high_pass_hz = 1'000.0;
-    double high_pass_order = 2.0; // 1, 2 or 4: a first-order, or one or two second-order sections
-    double high_pass_q = std::numbers::sqrt2 / 2.0; // of the first section; Butterworth
     double low_pass_hz = 3'000.0;
     // Hysteresis as a fraction of the emphasised signal's peak: the output flips only when the
     // signal crosses the opposite threshold.
     double hysteresis = 0.01;
-    // Level by density: where the signal's envelope is below gate_knee of its loudest, the
-    // speaker follows the sign only in that share of blocks of gate_block samples and rests
-    // in the others, so that a weak sound stays weak instead of turning full-scale (0: off).
-    double gate_knee = 0.0;
-    double gate_block = 6.0;
     // The refinement: its passes (0: the emphasised sign as it is), and how far below the
     // loudest band a band counts as silent.
     double passes = 8.0;
     double floor_db = 45.0;
+    // The stages that single words of the recorded vocabulary turn on (0: off).
+    // Level by density: where the signal's envelope is below gate_knee of its loudest, the
+    // speaker follows the sign only in that share of blocks of gate_block samples and rests
+    // in the others, so that a weak sound stays weak instead of turning full-scale.
+    double gate_knee = 0.0;
+    double gate_block = 6.0;
     // Level by thinning: where the envelope is below thin_knee of its loudest, only that share
-    // of the power of the sign's pulses is kept, and the speaker holds still between them (0: off).
+    // of the power of the sign's pulses is kept, and the speaker holds still between them.
     double thin_knee = 0.0;
-    double level_weight = 1.0; // of a frame's overall level against each other coefficient
-    double top_hz = 4'500.0;   // the top of the highest band compared
-    // Gaps: where the envelope dips dip_db below the louder sound on both sides within dip_ms,
-    // the speaker holds still (0: off).
+    // Gaps: where the envelope dips dip_db below the louder sound on both sides, the speaker
+    // holds still.
     double dip_db = 0.0;
-    double dip_ms = 60.0;
 };
 
 // The settings with every stage off: the sign of the sound itself, the reference a listener's
@@ -64,14 +60,18 @@ struct Settings {
 Settings plain_sign_settings();
 
 // One command-line option: its name, what its value stands for, the setting it gives, and a
-// line for the usage. The usage, the parser and describe() all read the one table.
+// line for the usage. The usages, the parsers and describe() all read the two tables.
 struct Option {
     const char* name;  // "--high-pass"
     const char* value; // "HZ"
     double Settings::*setting;
     const char* help;
 };
-std::span<const Option> options();
+// The options of any sound, which murml-pack takes.
+std::span<const Option> sound_options();
+// The stages that the word list of the recorded vocabulary turns on for single words, which
+// murml-voice takes besides the sound options.
+std::span<const Option> word_options();
 
 // The settings that built the vocabulary and that murml-pack uses unless told otherwise.
 Settings default_settings();
@@ -86,16 +86,18 @@ std::vector<std::uint8_t> quantise(std::span<const float> samples, const Setting
 // last bit, so that padding never makes the speaker move.
 std::vector<std::uint8_t> pack_bits(std::span<const std::uint8_t> bits);
 
-// The option named `name` (e.g. "--hysteresis"), or nullptr.
-const Option* find_option(std::string_view name);
-// Sets the setting that command-line option `name` names from `value`, a number of zero or
-// more. Returns false for a name that is no option; throws std::invalid_argument for a bad value.
-bool apply_option(const std::string& name, const std::string& value, Settings& settings);
-// The settings as the options that give them, e.g. "--high-pass 1000 --high-pass-order 2 ...",
-// each value written so that it reads back exactly.
+// The option of `table` named `name` (e.g. "--hysteresis"), or nullptr.
+const Option* find_option(std::span<const Option> table, std::string_view name);
+// Sets the setting that the option of `table` named `name` gives from `value`, a number of
+// zero or more. Returns false for a name that is no option of the table; throws
+// std::invalid_argument for a bad value.
+bool apply_option(std::span<const Option> table, const std::string& name, const std::string& value,
+                  Settings& settings);
+// The settings as the options that give them, the sound options, then the word options, e.g.
+// "--high-pass 1000 --low-pass 3000 ...", each value written so that it reads back exactly.
 std::string describe(const Settings& settings);
-// A line for each option: its name and value, what it does and its default.
-std::string option_help();
+// A line for each option of `table`: its name and value, what it does and its default.
+std::string option_help(std::span<const Option> table);
 
 // Resamples mono `samples` from `from_hz` to `to_hz` with libsoxr's very high quality filter.
 std::vector<float> resample(std::span<const float> samples, double from_hz, double to_hz);

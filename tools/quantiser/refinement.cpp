@@ -12,7 +12,6 @@
 #include <cmath>
 #include <complex>
 #include <cstddef>
-#include <memory>
 #include <numbers>
 #include <vector>
 
@@ -46,8 +45,8 @@ struct Analysis {
     std::array<Band, band_count> bands{};
     std::array<std::array<double, band_count>, cepstrum_count> dct{};
 
-    Analysis(std::size_t size, double top_hz)
-        : frame_size(size), hop(size / 4), highest_hz(top_hz), window(size), cosine(size),
+    Analysis(std::size_t size, double highest)
+        : frame_size(size), hop(size / 4), highest_hz(highest), window(size), cosine(size),
           sine(size) {
         for (std::size_t m = 0; m < frame_size; ++m) {
             const double phase =
@@ -128,31 +127,27 @@ struct Analysis {
     }
 
     // The squared distance of two frames' truncated cepstra, from their band levels; the
-    // first coefficient, the frame's overall level, counts level_weight times.
-    double distance(const double* levels, const double* target, double level_weight) const {
+    // first coefficient, the frame's overall level, counts as much as each of the others.
+    double distance(const double* levels, const double* target) const {
         std::array<double, band_count> difference{};
         for (std::size_t b = 0; b < band_count; ++b) difference[b] = levels[b] - target[b];
         double sum = 0.0;
         for (std::size_t c = 0; c < cepstrum_count; ++c) {
             double coefficient = 0.0;
             for (std::size_t b = 0; b < band_count; ++b) coefficient += dct[c][b] * difference[b];
-            sum += (c == 0 ? level_weight : 1.0) * coefficient * coefficient;
+            sum += coefficient * coefficient;
         }
         return sum;
     }
 };
 
-// Frames of 256 samples, 27 ms at the speaker rate. The analysis for each top band asked for is
-// kept; the top band ends between 500 Hz and half the sample rate.
+// Frames of 256 samples, 27 ms at the speaker rate, compared in bands up to 4.5 kHz.
 constexpr std::size_t frame_size = 256;
+constexpr double top_hz = 4'500.0;
 
-const Analysis& analysis(double top_hz) {
-    const double highest_hz = std::clamp(top_hz, 500.0, speaker_rate_hz / 2.0);
-    static std::vector<std::unique_ptr<Analysis>> made;
-    for (const auto& a : made)
-        if (a->highest_hz == highest_hz) return *a;
-    made.push_back(std::make_unique<Analysis>(frame_size, highest_hz));
-    return *made.back();
+const Analysis& analysis() {
+    static const Analysis made(frame_size, top_hz);
+    return made;
 }
 
 // The speaker's output against the word: the output's bins and cost
@@ -160,8 +155,8 @@ const Analysis& analysis(double top_hz) {
 class Matcher {
   public:
     Matcher(const Analysis& a, std::span<const float> samples, std::span<const double> output,
-            double floor_db, double level_weight)
-        : a_(a), level_weight_(level_weight), frames_((samples.size() - a.frame_size) / a.hop + 1),
+            double floor_db)
+        : a_(a), frames_((samples.size() - a.frame_size) / a.hop + 1),
           bins_(frames_ * a_.bin_count), target_(frames_ * band_count), cost_(frames_),
           trial_(4 * a_.bin_count) {
         std::vector<double> word(samples.begin(), samples.end());
@@ -244,11 +239,10 @@ class Matcher {
         std::array<double, band_count> levels{};
         a_.band_energies(bins, levels.data());
         for (double& level : levels) level = std::log(level + floor_);
-        return a_.distance(levels.data(), &target_[f * band_count], level_weight_);
+        return a_.distance(levels.data(), &target_[f * band_count]);
     }
 
     const Analysis& a_;
-    double level_weight_;
     std::size_t frames_;
     std::vector<std::complex<double>> bins_;
     std::vector<double> target_;
@@ -267,8 +261,7 @@ MatchResult refine_bits(std::span<const float> samples, std::vector<std::uint8_t
     if (samples.size() < frame_size || bits.size() != samples.size()) return result;
     std::vector<double> output(bits.size());
     for (std::size_t n = 0; n < bits.size(); ++n) output[n] = bits[n] != 0 ? 1.0 : -1.0;
-    Matcher matcher(analysis(settings.top_hz), samples, output, settings.floor_db,
-                    settings.level_weight);
+    Matcher matcher(analysis(), samples, output, settings.floor_db);
     result.cost_before = matcher.total_cost();
     const auto passes = static_cast<int>(std::min(settings.passes, 1'000.0));
     for (int pass = 0; pass < passes; ++pass) {

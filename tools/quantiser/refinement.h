@@ -19,7 +19,7 @@ struct MatchResult {
 
 // Flips bits of `bits` (one per sample of `samples`, both at speaker_rate_hz) while a flip
 // brings the speaker's short-time band levels nearer those of `samples`, with the
-// settings passes, floor_db, level_weight and top_hz. Words shorter than one analysis frame
+// settings passes and floor_db. Words shorter than one analysis frame
 // are left as they are.
 MatchResult refine_bits(std::span<const float> samples, std::vector<std::uint8_t>& bits,
                         const Settings& settings);

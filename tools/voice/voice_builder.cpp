@@ -4,14 +4,14 @@
 //
 // WORDS.csv lists index,name,kind,text for the 105 words, and may go on with voice,pace,bytes,
 // options: the voice and pace are synthesise.sh's; bytes, if given, is the word's length in the
-// store, and options are quantiser options for this word alone ("--dip-db 6"), on top of the
-// command line's. RECORDINGS_DIR holds NNN.wav for each index (any rate libsndfile reads). Each
-// recording is trimmed of its leading and trailing silence, stretched in time (pitch kept) to
-// the byte length the vocabulary's layout gives it, resampled to the speaker rate, quantised to
-// one bit and packed.
-// OUT_DIR
-// receives sample_store.bin and word_offsets.csv; with --fitted DIR each fitted word is also
-// written as a float WAV at the speaker rate (the full-quality reference of the bench).
+// store, and options are quantiser options for this word alone ("--dip-db 6"): the sound
+// options murml-pack takes too, and the word options for the stages only some words turn on,
+// on top of the command line's. RECORDINGS_DIR holds NNN.wav for each index (any rate libsndfile
+// reads). Each recording is trimmed of its leading and trailing silence, stretched in time (pitch
+// kept) to the byte length the vocabulary's layout gives it, resampled to the speaker rate,
+// quantised to one bit and packed. OUT_DIR receives sample_store.bin and word_offsets.csv; with
+// --fitted DIR each fitted word is also written as a float WAV at the speaker rate (the
+// full-quality reference of the bench).
 //
 // The same inputs give the same bytes: every step is single-threaded and free of randomness.
 #include <algorithm>
@@ -284,10 +284,20 @@ std::vector<Word> read_words(const std::string& list_path, const std::string& di
     return words;
 }
 
+// Sets the quantiser option `name`, a sound or a word option, from `value`; false for a name
+// that is neither.
+bool apply_quantiser_option(const std::string& name, const std::string& value,
+                            quantiser::Settings& settings) {
+    return quantiser::apply_option(quantiser::sound_options(), name, value, settings) ||
+           quantiser::apply_option(quantiser::word_options(), name, value, settings);
+}
+
 int usage() {
     std::cerr << "usage: murml-voice [QUANTISER-OPTION VALUE]... [--fitted DIR]"
                  "\n  WORDS.csv RECORDINGS_DIR OUT_DIR\nThe quantiser's options:\n"
-              << quantiser::option_help();
+              << quantiser::option_help(quantiser::sound_options())
+              << "and the stages some words turn on (0: off):\n"
+              << quantiser::option_help(quantiser::word_options());
     return 2;
 }
 
@@ -306,7 +316,7 @@ int main(int argc, char** argv) {
             if (arg == "--fitted")
                 options.fitted_dir = value();
             else if (arg.starts_with("--") && i + 1 < argc &&
-                     quantiser::apply_option(arg, argv[i + 1], options.settings))
+                     apply_quantiser_option(arg, argv[i + 1], options.settings))
                 ++i;
             else if (arg.starts_with("--"))
                 return usage();
@@ -332,7 +342,7 @@ int main(int argc, char** argv) {
             }
             quantiser::Settings settings = options.settings;
             for (std::size_t k = 0; k < word.options.size(); k += 2)
-                if (!quantiser::apply_option(word.options[k], word.options[k + 1], settings))
+                if (!apply_quantiser_option(word.options[k], word.options[k + 1], settings))
                     throw std::runtime_error("the options of " + word.name + " are not " +
                                              "quantiser options: " + word.options[k]);
             const std::vector<std::uint8_t> bytes =
