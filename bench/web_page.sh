@@ -93,9 +93,10 @@ const percent = (share) => `${share.total.toFixed(2)} % (${Object.entries(share.
         const page = await open_page();
         const ready = await page.evaluate(() => performance.now());
         await page.page.click("#screen");
-        await page.page.waitForFunction(() => murmelin.first_sound_ms !== null, { timeout: 10000 });
-        rendered.push(await page.evaluate(() => murmelin.first_sound_rendered_ms));
-        heard.push(await page.evaluate(() => murmelin.first_sound_ms));
+        await page.until(() => murmelin.first_sound_ms !== null, 10);
+        rendered.push(await page.evaluate(() => murmelin.first_sound_ms));
+        heard.push(await page.evaluate(() => murmelin.first_sound_ms +
+            (murmelin.context.baseLatency + murmelin.context.outputLatency) * 1000));
         if (round === 0) console.log(`page ready (program started) ${ready.toFixed(0)} ms after navigation`);
         await page.close();
     }
@@ -111,7 +112,7 @@ const percent = (share) => `${share.total.toFixed(2)} % (${Object.entries(share.
     const captures = [["the title, before the first gesture", await page.screen_text()]];
     await page.page.click("#screen");
     await page.wait_for_text("Sample the Vocabulary", 20);
-    await page.page.waitForFunction(() => murmelin.context.state === "suspended", { timeout: 10000 });
+    await page.until(() => murmelin.context.state === "suspended", 10);
     captures.push(["the menu", await page.screen_text()]);
     const idle = await core_share(seconds * 1000);
     console.log(`idle on the menu, ${seconds} s: ${percent(idle)} of a core`);

@@ -27,7 +27,7 @@ sleep 1
 [ -s test ] || fail "the desktop saved nothing"
 od -An -tu1 -v test | tr -s ' \n' '  ' | sed 's/^ //; s/ $//' >desktop_test
 
-page_node - "$work/desktop_test" <<'JS' || fail "the page's screens"
+page_each - "$work/desktop_test" <<'JS' || fail "the page's screens"
 const fs = require("fs");
 const { open_page, check, test } = require("page.cjs");
 const desktop = fs.readFileSync(process.argv[2], "utf8").trim().split(" ").map(Number);
@@ -49,11 +49,10 @@ test("the page's screens", async () => {
     check(await page.evaluate(() => murmelin.context.state) === "running", "no sound after the click");
 
     // Quiet on the menu: the audio stops, and the status clock still goes on.
-    await page.page.waitForFunction(() => murmelin.context.state === "suspended", { timeout: 10000 });
+    await page.until(() => murmelin.context.state === "suspended", 10);
     const clock = async () => (await page.screen_text()).split("\n")[23];
     const shown = await clock();
-    await page.page.waitForFunction((row) => murmelin.screen.text().split("\n")[23] !== row,
-        { timeout: 3000 }, shown);
+    await page.until((row) => murmelin.screen.text().split("\n")[23] !== row, 3, shown);
     check(await page.evaluate(() => murmelin.context.state) === "suspended", "the idle page kept its audio on");
 
     // Compose: Sentence 4 takes what is typed, and F10 keeps its records.
@@ -64,9 +63,8 @@ test("the page's screens", async () => {
     const compose = await page.screen_text();
     check(/│ Sentence 4 │ hello there /.test(compose), `Sentence 4:\n${compose}`);
     await page.press("F10");
-    await page.page.waitForFunction(() => murmelin.context.state === "running", { timeout: 3000 });
-    await page.page.waitForFunction((n) => atob(localStorage.getItem("murmelin.test") || "").length >= n,
-        { timeout: 15000 }, desktop.length);
+    await page.until(() => murmelin.context.state === "running", 3);
+    await page.until((n) => atob(localStorage.getItem("murmelin.test") || "").length >= n, 15, desktop.length);
     const kept = await page.stored_test();
     check(JSON.stringify(kept) === JSON.stringify(desktop),
         `F10 kept ${kept.length} bytes, the desktop saved ${desktop.length}: ${kept.slice(0, 24)} / ${desktop.slice(0, 24)}`);
@@ -88,7 +86,7 @@ test("the page's screens", async () => {
     await page.wait_for_text("Sample the Vocabulary");
     await page.press("Escape");
     await page.wait_for_text("Thank you for listening to Murmelin.");
-    await page.page.waitForFunction(() => murmelin.exited !== null, { timeout: 20000 });
+    await page.until(() => murmelin.exited !== null, 20);
     check(await page.evaluate(() => murmelin.exited) === 0, "the exit status");
     // Enter on the screen starts it again, greeting and all.
     await page.press("Enter");

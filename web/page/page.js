@@ -80,6 +80,51 @@ function append_test(bytes) {
     store_test(after);
 }
 
+// Every page of Murmelin (each tab) reads `test`, appends and writes it back only while it
+// holds this lock, and one save holds it from its first record to its last: the saves of two
+// tabs follow one another whole, never mixed. Without the Web Locks API (a page that is not
+// served from a secure origin) the records are appended as they come.
+const test_lock = "murmelin.test";
+function with_test_lock(body) {
+    return navigator.locks ? navigator.locks.request(test_lock, body) : Promise.resolve().then(body);
+}
+
+// The save of a program, from its hold on `test` to its release: its records wait until this
+// page holds the lock, and the lock is let go once they are written.
+function begin_save(node) {
+    if (node.save) return;
+    const save = { records: [], holding: false, end: null };
+    const ended = new Promise((resolve) => (save.end = resolve));
+    node.save = save;
+    with_test_lock(async () => {
+        save.holding = true;
+        write_records(save);
+        await ended;
+        write_records(save);
+        ++page.saves_written;
+    });
+}
+
+function write_records(save) {
+    for (const bytes of save.records.splice(0)) append_test(bytes);
+}
+
+function end_save(node) {
+    if (!node.save) return;
+    node.save.end();
+    node.save = null;
+}
+
+function test_appended(node, bytes) {
+    const save = node.save;
+    if (!save) {
+        with_test_lock(() => append_test(bytes));
+        return;
+    }
+    save.records.push(bytes);
+    if (save.holding) write_records(save);
+}
+
 // ---- The screen ---------------------------------------------------------------------------
 
 class Screen {
@@ -185,11 +230,11 @@ const page = {
     screen: null,
     shell: null, // the interactive program's node
     gesture_ms: null, // when the first gesture started the sound
-    first_sound_ms: null, // the first sound heard, after the first gesture
-    first_sound_rendered_ms: null, // and rendered
+    first_sound_ms: null, // the first sound rendered, after the first gesture
     exited: null, // the interactive program's status once it ended
     commands: [], // what the command line ran: { tokens, sounded, status }
     recordings: [], // the recordings played: { file, sounded, status }
+    saves_written: 0, // the saves of `test` written whole
     running: new Set(), // the nodes of the programs that have not ended
 };
 window.murmelin = page;
@@ -223,7 +268,12 @@ function start_program(program, args, files, options = {}) {
             page.screen.glyphs = message.glyphs;
             break;
         case "append":
-            if (message.name === "test") append_test(message.bytes);
+            if (message.name === "test") test_appended(node, message.bytes);
+            break;
+        case "hold":
+            if (message.name !== "test") break;
+            if (message.held) begin_save(node);
+            else end_save(node);
             break;
         case "print":
         case "error":
@@ -242,6 +292,7 @@ function start_program(program, args, files, options = {}) {
             break;
         case "exit":
             clearTimeout(node.tick);
+            end_save(node);
             page.running.delete(node);
             audio_wanted();
             // Its last frames have been rendered; the audio's buffers still hold them.
@@ -266,11 +317,11 @@ function start_shell() {
         on_page: (message) => page.screen.show(message),
         on_sound: (message) => {
             if (page.first_sound_ms !== null || page.gesture_ms === null) return;
-            // Rendered at host_ms (the worklet's clock, to the millisecond), heard once the
-            // audio's own buffers have passed it on.
-            const latency_ms = ((page.context.baseLatency || 0) + (page.context.outputLatency || 0)) * 1000;
-            page.first_sound_rendered_ms = message.host_ms - (performance.timeOrigin + page.gesture_ms);
-            page.first_sound_ms = page.first_sound_rendered_ms + latency_ms;
+            // Rendered at host_ms (the worklet's clock, to the millisecond). It is heard once
+            // the audio's own buffers have passed it on (the context's outputLatency), which
+            // is not asked here: Firefox's audio thread can hang on that question while its
+            // output starts.
+            page.first_sound_ms = message.host_ms - (performance.timeOrigin + page.gesture_ms);
         },
         on_exit: (status) => {
             page.exited = status;
@@ -375,6 +426,10 @@ async function main() {
     if (page.context.state === "running") await page.context.suspend();
     await page.context.audioWorklet.addModule("worklet.js");
     show_test(stored_test());
+    // What another tab saved.
+    window.addEventListener("storage", (event) => {
+        if (event.key === storage_key) show_test(stored_test());
+    });
 
     document.addEventListener("keydown", on_key);
     $("screen").addEventListener("pointerdown", () => {

@@ -1,10 +1,14 @@
-# End-to-end tests of the page in a real browser: Debian's chromium, driven by puppeteer-core.
-# Source this file after lib/start.sh (and any other harness); it builds the page (installing
-# what is missing) and serves it on a free port of this host for the test's lifetime, and
-# then runs the clean-up that was set before.
+# End-to-end tests of the page in real browsers: Debian's chromium and Firefox ESR, driven by
+# puppeteer-core. Source this file after lib/start.sh (and any other harness); it builds the
+# page (installing what is missing), serves it on a free port of this host and starts a
+# private sound server for the browsers' audio, for the test's lifetime, and then runs the
+# clean-up that was set before.
 #
 #   page_node SCRIPT...   runs node with the driver (lib/page.cjs) findable as
 #                         require("page.cjs"); the page's address is in PAGE_URL
+#   page_each - ARG...    runs the script on standard input once in each browser
+#                         (PAGE_BROWSERS, "chromium firefox" unless set); fails at the first
+#                         that fails
 #   fail MESSAGE          ends the test as failed (unless a harness sourced before has one)
 
 if ! declare -F fail >/dev/null; then
@@ -25,6 +29,7 @@ page_cleanup() {
         kill "$page_server" 2>/dev/null || true
         wait "$page_server" 2>/dev/null || true
     fi
+    pulse_stop
     rm -rf "$page_dir"
 }
 page_outer_exit=$(trap -p EXIT | sed "s/^trap -- '\(.*\)' EXIT$/\1/")
@@ -41,6 +46,18 @@ done
 [ -n "$PAGE_URL" ] || fail "the page's server did not start: $(cat "$page_dir/server.log")"
 export PAGE_URL
 
+# Firefox makes no sound, and never resumes its audio, without a sound server to play to.
+. "$here/lib/pulse.sh"
+pulse_start "$page_dir/pulse" || fail "no sound server for the browsers"
+
 page_node() {
     NODE_PATH="$page_build/node_modules:$here/lib" node "$@"
+}
+
+page_each() {
+    shift
+    cat >"$page_dir/script.cjs"
+    for browser in ${PAGE_BROWSERS:-chromium firefox}; do
+        PAGE_BROWSER=$browser page_node "$page_dir/script.cjs" "$@" || return 1
+    done
 }
