@@ -24,7 +24,7 @@ const pc_keys = [
     "F9", "F10", "F11", "F12", "Home", "ArrowUp", "PageUp", "ArrowLeft", "ArrowRight", "End",
     "ArrowDown", "PageDown", "Insert", "Delete",
 ];
-const modifier = { shift: 1, alt: 2, ctrl: 4 };
+const modifier = { shift: 1, alt: 2 };
 
 const $ = (id) => document.getElementById(id);
 
@@ -373,29 +373,32 @@ async function sound_on() {
 
 // ---- Keys -----------------------------------------------------------------------------------
 
-// The PC key of a keyboard event, or null when the PC has none.
-function pc_key(event) {
-    const held = (event.shiftKey ? modifier.shift : 0) | (event.altKey ? modifier.alt : 0) |
-        (event.ctrlKey ? modifier.ctrl : 0);
-    const key = pc_keys.indexOf(event.key);
-    if (key >= 0) return { key, character: 0, modifiers: held };
-    if ([...event.key].length !== 1 || event.metaKey) return null;
-    let character = event.key.codePointAt(0);
-    if (event.ctrlKey) {
-        // Ctrl with a letter or one of @ [ \ ] ^ _ is its control character.
-        const upper = event.code.startsWith("Key") ? event.code.charCodeAt(3) : character;
-        if (upper >= 0x40 && upper <= 0x5f) character = upper & 0x1f;
-        else if (upper >= 0x61 && upper <= 0x7a) character = upper & 0x1f;
-        else return null;
-    }
-    return { key: -1, character, modifiers: held };
+// The keys that stay the browser's, whatever has the focus: its find, address bar, reload,
+// tabs, zoom and developer tools come with Ctrl (or Cmd), and full screen and the tools with
+// F11 and F12. Murmelin uses none of them.
+function browser_key(event) {
+    const alt_graph = event.getModifierState && event.getModifierState("AltGraph");
+    return ((event.ctrlKey || event.metaKey) && !alt_graph) || event.key === "F11" ||
+        event.key === "F12";
 }
 
-function on_key(event) {
-    if (event.target.closest && event.target.closest("form, input")) return;
-    const key = pc_key(event);
-    if (!key) return;
-    event.preventDefault();
+// The PC key of a keyboard event, or null when the PC has none. Alt+1 .. Alt+0 are F1 .. F10,
+// for keyboards and systems that keep the F keys.
+function pc_key(event) {
+    const held = (event.shiftKey ? modifier.shift : 0) | (event.altKey ? modifier.alt : 0);
+    const digit = /^Digit([0-9])$/.exec(event.code);
+    if (event.altKey && digit)
+        return { key: pc_keys.indexOf(`F${Number(digit[1]) || 10}`), character: 0, modifiers: 0 };
+    const key = pc_keys.indexOf(event.key);
+    if (key >= 0) return { key, character: 0, modifiers: held };
+    if ([...event.key].length !== 1) return null;
+    // AltGr's characters come with Ctrl and Alt held on some systems: they are characters.
+    const alt_graph = event.getModifierState && event.getModifierState("AltGraph");
+    return { key: -1, character: event.key.codePointAt(0), modifiers: alt_graph ? 0 : held };
+}
+
+// Hands a PC key to the interactive program, or starts it again once it has ended.
+function press(key) {
     if (page.gesture_ms === null) {
         sound_on(); // the gesture that starts the sound is not a key for the program
         return;
@@ -405,6 +408,24 @@ function on_key(event) {
         return;
     }
     page.shell.port.postMessage({ type: "key", ...key });
+}
+
+// Keys go to Murmelin while the screen has the focus (or nothing has). F6 leaves the screen
+// for the command line, as F6 moves between a browser's parts; Shift+Tab from there comes
+// back. Tab itself stays Murmelin's: its menu and forms move with it.
+function on_key(event) {
+    const target = event.target;
+    if (target !== document && target !== document.body && target !== $("screen")) return;
+    if (browser_key(event)) return;
+    if (event.key === "F6" && !event.altKey) {
+        event.preventDefault();
+        $("tokens").focus();
+        return;
+    }
+    const key = pc_key(event);
+    if (!key) return;
+    event.preventDefault();
+    press(key);
 }
 
 // ---- Start --------------------------------------------------------------------------------
