@@ -9,6 +9,8 @@ const rows = 25;
 const cell_width = 8;
 const cell_height = 16;
 const storage_key = "murmelin.test";
+const blink_ms = 530; // half of a blink of the cursor, as terminals have it
+const blink_timeout_ms = 10000; // the cursor's blinking after the last key or move
 
 // The PC's 16 colours, in the order of the attribute byte's colour bits.
 const palette = [
@@ -144,6 +146,9 @@ class Screen {
         }
         this.fit_text();
         new ResizeObserver(() => this.fit_text()).observe($("screen"));
+        for (const [target, event] of [[$("screen"), "focus"], [$("screen"), "blur"],
+            [window, "focus"], [window, "blur"]])
+            target.addEventListener(event, () => this.blink(false));
     }
 
     // The text lies over the cells: one line of 80 characters for each row.
@@ -206,6 +211,9 @@ class Screen {
         const first = (shape >> 8) & 0x1f;
         const last = shape & 0x1f;
         cursor.hidden = (shape & 0x2000) !== 0 || row >= rows || column >= columns;
+        const place = `${row},${column},${shape}`;
+        this.blink(place !== this.cursor_place);
+        this.cursor_place = place;
         if (cursor.hidden) return;
         const underline = last - first <= 2;
         const attribute = this.cells[row * columns + column] >> 8;
@@ -215,6 +223,27 @@ class Screen {
         cursor.style.width = `${100 / columns}%`;
         cursor.style.top = `${((row + (underline ? 14 / 16 : 0)) * 100) / rows}%`;
         cursor.style.height = `${(underline ? 2 / 16 : 1) * (100 / rows)}%`;
+    }
+
+    // The cursor blinks as a GTK terminal's does: shown at once where it moved or when a key
+    // is pressed (`restart`), blinking for 10 s after that and then steady, and only while
+    // the screen has the focus. Two changes a second at most, and none once it is steady.
+    blink(restart) {
+        const cursor = $("cursor");
+        const wanted = !cursor.hidden && document.hasFocus() && document.activeElement === $("screen") &&
+            !matchMedia("(prefers-reduced-motion: reduce)").matches;
+        if (restart) this.blink_until = performance.now() + blink_timeout_ms;
+        const stop = () => {
+            clearInterval(this.blink_timer);
+            this.blink_timer = null;
+            cursor.classList.remove("off");
+        };
+        if (restart || !wanted) stop();
+        if (!wanted || this.blink_timer || !(performance.now() < this.blink_until)) return;
+        this.blink_timer = setInterval(() => {
+            if (performance.now() < this.blink_until) cursor.classList.toggle("off");
+            else stop();
+        }, blink_ms);
     }
 
     text() {
@@ -399,6 +428,7 @@ function pc_key(event) {
 
 // Hands a PC key to the interactive program, or starts it again once it has ended.
 function press(key) {
+    page.screen.blink(true);
     if (page.gesture_ms === null) {
         sound_on(); // the gesture that starts the sound is not a key for the program
         return;
