@@ -264,6 +264,7 @@ const page = {
     commands: [], // what the command line ran: { tokens, sounded, status }
     recordings: [], // the recordings played: { file, sounded, status }
     saves_written: 0, // the saves of `test` written whole
+    updated: false, // a newer build of the page waits for the next load
     running: new Set(), // the nodes of the programs that have not ended
 };
 window.murmelin = page;
@@ -506,11 +507,27 @@ async function main() {
         for (const file of event.dataTransfer.files) play_recording(file);
     });
 
+    keep_offline();
     start_shell();
     $("screen").focus();
     $("notice").textContent =
         "Click the screen or press a key to turn the sound on: browsers start sound only after you do.";
     page.ready = true;
+}
+
+// The service worker keeps the page's files for a visit with no network (from a secure
+// origin: https, or this machine). A page that it already served learns of a newer build once
+// the worker has taken that build's files: the next load is the new page.
+function keep_offline() {
+    if (!("serviceWorker" in navigator)) return;
+    const served = navigator.serviceWorker.controller !== null;
+    navigator.serviceWorker.addEventListener("controllerchange", () => {
+        if (!served) return;
+        page.updated = true;
+        $("notice").textContent = "A new version of Murmelin is ready: reload the page for it.";
+    });
+    navigator.serviceWorker.register("sw.js").catch((error) =>
+        log(`The page cannot be kept for a visit without network: ${error.message}`));
 }
 
 // Renders the first `seconds` of what `program` (murml or velp) makes of `args`, as fast as

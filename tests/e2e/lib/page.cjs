@@ -93,16 +93,23 @@ class Page {
         return this.page.evaluate(f, ...args);
     }
 
+    // Loads the page again, and waits until it has started.
+    async reload() {
+        await this.page.reload();
+        await this.until(() => window.murmelin && window.murmelin.ready, 20);
+    }
+
     async close() {
         check(this.errors.length === 0, `the page reported errors: ${this.errors.join("; ")}`);
         await this.browser.close();
     }
 }
 
-// Loads the page in a tab of `browser` (a fresh tab, or the first one).
-async function load(browser, tab) {
+// Loads the page (from PAGE_URL unless `url` is given) in a tab of `browser` (a fresh tab,
+// or the first one).
+async function load(browser, tab, url) {
     const page = tab || (await browser.pages())[0] || await browser.newPage();
-    await page.goto(process.env.PAGE_URL);
+    await page.goto(url || process.env.PAGE_URL);
     await page.waitForFunction(() => window.murmelin && window.murmelin.ready,
         { timeout: 20000, polling: 50 });
     return new Page(browser, page);
@@ -113,9 +120,14 @@ async function open_page(options = {}) {
 }
 
 // Runs `body`; a failure ends node with status 1 and the reason.
+// Node is kept running until it has ended: the browser's connection alone does not keep it.
 function test(name, body) {
     const what = `${name} (${browser_name})`;
-    body().then(() => console.log(`${what}: ok`), (error) => {
+    const alive = setInterval(() => {}, 1000);
+    body().then(() => {
+        clearInterval(alive);
+        console.log(`${what}: ok`);
+    }, (error) => {
         console.error(`FAIL: ${what}: ${error.message}`);
         process.exit(1);
     });

@@ -6,6 +6,8 @@
 #
 #   page_node SCRIPT...   runs node with the driver (lib/page.cjs) findable as
 #                         require("page.cjs"); the page's address is in PAGE_URL
+#   page_serve DIR [PORT] serves DIR instead of the built page (PORT: the same address)
+#   page_unserve          stops serving
 #   page_each - ARG...    runs the script on standard input once in each browser
 #                         (PAGE_BROWSERS, "chromium firefox" unless set); fails at the first
 #                         that fails
@@ -18,6 +20,7 @@ if ! declare -F fail >/dev/null; then
     }
 fi
 
+. "$here/lib/pulse.sh"
 page_root=$(cd "$here/../.." && pwd)
 page_build=$page_root/build-web
 sh "$page_root/scripts/build-web.sh" --tests || fail "the page did not build"
@@ -25,29 +28,37 @@ sh "$page_root/scripts/build-web.sh" --tests || fail "the page did not build"
 page_dir=$(mktemp -d)
 # Runs in strict mode too: nothing in it may fail the test that has passed.
 page_cleanup() {
-    if [ -n "${page_server:-}" ]; then
-        kill "$page_server" 2>/dev/null || true
-        wait "$page_server" 2>/dev/null || true
-    fi
+    page_unserve
     pulse_stop
     rm -rf "$page_dir"
 }
 page_outer_exit=$(trap -p EXIT | sed "s/^trap -- '\(.*\)' EXIT$/\1/")
 trap 'page_cleanup; eval "$page_outer_exit"' EXIT
 
-# Port 0: the system picks a free one, which the server names on its first line.
-python3 -u -m http.server 0 --bind 127.0.0.1 -d "$page_build/site" >"$page_dir/server.log" 2>&1 &
-page_server=$!
-for _ in $(seq 50); do
-    PAGE_URL=$(sed -n 's|.*(\(http://[^)]*\)).*|\1|p' "$page_dir/server.log")
-    [ -n "$PAGE_URL" ] && break
-    sleep 0.1
-done
-[ -n "$PAGE_URL" ] || fail "the page's server did not start: $(cat "$page_dir/server.log")"
-export PAGE_URL
+# page_serve DIR [PORT]: serves DIR on PORT (0: a free one, which the server names on its
+# first line) as PAGE_URL, in place of what was served before.
+page_serve() {
+    page_unserve
+    python3 -u -m http.server "${2:-0}" --bind 127.0.0.1 -d "$1" >"$page_dir/server.log" 2>&1 &
+    page_server=$!
+    PAGE_URL=
+    for _ in $(seq 50); do
+        PAGE_URL=$(sed -n 's|.*(\(http://[^)]*\)).*|\1|p' "$page_dir/server.log")
+        [ -n "$PAGE_URL" ] && break
+        sleep 0.1
+    done
+    [ -n "$PAGE_URL" ] || fail "the page's server did not start: $(cat "$page_dir/server.log")"
+    export PAGE_URL
+}
+page_unserve() {
+    [ -n "${page_server:-}" ] || return 0
+    kill "$page_server" 2>/dev/null || true
+    wait "$page_server" 2>/dev/null || true
+    page_server=
+}
+page_serve "$page_build/site"
 
 # Firefox makes no sound, and never resumes its audio, without a sound server to play to.
-. "$here/lib/pulse.sh"
 pulse_start "$page_dir/pulse" || fail "no sound server for the browsers"
 
 page_node() {
