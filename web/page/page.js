@@ -9,6 +9,9 @@ const rows = 25;
 const cell_width = 8;
 const cell_height = 16;
 const storage_key = "murmelin.test";
+// The colour scheme's selection: its bar and titles are on cyan.
+const selection_background = 0x3;
+const frame_lines = ["─", "═"];
 const blink_ms = 530; // half of a blink of the cursor, as terminals have it
 const blink_timeout_ms = 10000; // the cursor's blinking after the last key or move
 
@@ -174,14 +177,64 @@ class Screen {
             lines_changed.add(Math.floor(i / columns));
         }
         if (this.glyphs) {
-            for (const r of lines_changed) {
-                let line = "";
-                for (let c = 0; c < columns; ++c)
-                    line += String.fromCodePoint(this.glyphs[cells[r * columns + c] & 0xff]);
-                this.lines[r].textContent = line;
-            }
+            for (const r of lines_changed) this.show_line(r);
+            if (lines_changed.size) this.tell(lines_changed);
         }
         this.show_cursor(row, column, shape);
+    }
+
+    // A row's text, its highlighted stretches (the cells on the selection's background) each
+    // in a mark of its own: a title (a heading) on a frame's line, or else the item that the
+    // keys move, the selected option for a screen reader.
+    show_line(r) {
+        const line = this.lines[r];
+        line.textContent = "";
+        let run = "", marked = false, before = "";
+        const flush = () => {
+            if (!run) return;
+            if (marked) {
+                const mark = document.createElement("mark");
+                mark.textContent = run;
+                if (frame_lines.includes(before)) {
+                    mark.setAttribute("role", "heading");
+                    mark.setAttribute("aria-level", "2");
+                } else {
+                    mark.setAttribute("role", "option");
+                    mark.setAttribute("aria-selected", "true");
+                }
+                line.appendChild(mark);
+            } else {
+                line.appendChild(document.createTextNode(run));
+            }
+            run = "";
+        };
+        for (let c = 0; c < columns; ++c) {
+            const cell = this.cells[r * columns + c];
+            const character = String.fromCodePoint(this.glyphs[cell & 0xff]);
+            const on_bar = (cell >> 12) === selection_background;
+            if (on_bar !== marked) {
+                flush();
+                before = c > 0 ? String.fromCodePoint(this.glyphs[this.cells[r * columns + c - 1] & 0xff]) : "";
+                marked = on_bar;
+            }
+            run += character;
+        }
+        flush();
+    }
+
+    // What a screen reader says of a change: the new screen's text when most of it changed,
+    // else the item that the keys moved to; never the ticks of the clock.
+    tell(lines_changed) {
+        const item = [...$("text").querySelectorAll("mark[aria-selected]")]
+            .map((mark) => mark.textContent.trim()).join(", ");
+        let said = null;
+        if (lines_changed.size >= rows / 2) {
+            said = this.text().replace(/[\u2500-\u257f]/g, " ").replace(/\s+/g, " ").trim();
+        } else if (item !== this.told_item && item) {
+            said = item;
+        }
+        this.told_item = item;
+        if (said !== null) $("spoken").textContent = said;
     }
 
     draw_cell(column, row, cell) {
