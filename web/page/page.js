@@ -167,7 +167,31 @@ class Screen {
         text.style.transform = `scale(${scale}, ${$("screen").clientHeight / (rows * cell_height)})`;
     }
 
+    // Resolves at the screen's next change, or after `ms` without one.
+    next_change(ms) {
+        return new Promise((resolve) => {
+            const timer = setTimeout(resolve, ms);
+            this.on_change = () => {
+                clearTimeout(timer);
+                resolve();
+            };
+        });
+    }
+
+    // The highlighted item that the keys move: { row, first, last } (cells), or null.
+    selected_item() {
+        const mark = $("text").querySelector("mark[aria-selected]");
+        if (!mark) return null;
+        const row = this.lines.indexOf(mark.parentNode);
+        let first = 0;
+        for (let node = mark.previousSibling; node; node = node.previousSibling)
+            first += [...node.textContent].length;
+        return { row, first, last: first + [...mark.textContent].length - 1 };
+    }
+
     show(message) {
+        if (this.on_change) this.on_change();
+        this.on_change = null;
         const { cells, row, column, shape } = message;
         const lines_changed = new Set();
         for (let i = 0; i < cells.length; ++i) {
@@ -499,7 +523,11 @@ function press(key) {
 // back. Tab itself stays Murmelin's: its menu and forms move with it.
 function on_key(event) {
     const target = event.target;
-    if (target !== document && target !== document.body && target !== $("screen")) return;
+    // The device's keyboard: its characters come as input, its other keys as keys.
+    if (target === $("typing") && [...event.key].length === 1 && !event.altKey) return;
+    if (target !== document && target !== document.body && target !== $("screen") &&
+        target !== $("typing"))
+        return;
     if (browser_key(event)) return;
     if (event.key === "F6" && !event.altKey) {
         event.preventDefault();
@@ -510,6 +538,76 @@ function on_key(event) {
     if (!key) return;
     event.preventDefault();
     press(key);
+}
+
+// ---- Touch ----------------------------------------------------------------------------------
+
+// A tap on the screen acts as the keys would: on the highlighted item it is Enter; on a word
+// of a menu bar, that item's hot key (the cell in the hot keys' colour); on another entry of a
+// list, the bar moves there a key at a time.
+async function tap(row, column) {
+    if (page.gesture_ms === null || page.exited !== null) return press(pc("Enter"));
+    const item = page.screen.selected_item();
+    if (item && row === item.row && column >= item.first && column <= item.last)
+        return press(pc("Enter"));
+    const hot = hot_key_at(row, column);
+    if (hot) return press({ key: -1, character: hot.codePointAt(0), modifiers: 0 });
+    if (!item || row === item.row || column < item.first || column > item.last) return;
+    const key = pc(row > item.row ? "ArrowDown" : "ArrowUp");
+    for (let step = 0; step < rows; ++step) {
+        const before = page.screen.selected_item();
+        const change = page.screen.next_change(1000);
+        press(key);
+        await change;
+        const now = page.screen.selected_item();
+        if (!now || !before || now.row === before.row || now.row === row ||
+            (now.row > row) !== (before.row > row))
+            return;
+    }
+}
+
+const pc = (name) => ({ key: pc_keys.indexOf(name), character: 0, modifiers: 0 });
+const hot_key_attribute = 0x0b; // the colour scheme's hot keys: bright cyan
+
+// The hot key of the menu item under a cell: the one in the same stretch of text (items are
+// two spaces or more apart).
+function hot_key_at(row, column) {
+    const cells = page.screen.cells.subarray(row * columns, (row + 1) * columns);
+    const glyph = (c) => String.fromCodePoint(page.screen.glyphs[cells[c] & 0xff]);
+    const gap = (c) => glyph(c) === " " && c + 1 < columns && glyph(c + 1) === " ";
+    let first = column, last = column;
+    while (first > 0 && !gap(first - 1)) --first;
+    while (last + 1 < columns && !gap(last + 1)) ++last;
+    for (let c = first; c <= last; ++c)
+        if (((cells[c] >> 8) & 0x0f) === hot_key_attribute && glyph(c) !== " ") return glyph(c);
+    return null;
+}
+
+function cell_at(event) {
+    const box = $("screen").getBoundingClientRect();
+    return {
+        row: Math.min(rows - 1, Math.floor(((event.clientY - box.top) / box.height) * rows)),
+        column: Math.min(columns - 1, Math.floor(((event.clientX - box.left) / box.width) * columns)),
+    };
+}
+
+// The row of on-screen keys, and the device's keyboard for typing (a field that passes on
+// what is typed into it, a character at a time).
+function touch_keys() {
+    for (const button of document.querySelectorAll("#keys button[data-key]")) {
+        button.addEventListener("pointerdown", (event) => event.preventDefault()); // the focus stays
+        button.addEventListener("click", () => press(pc(button.dataset.key)));
+    }
+    const typing = $("typing");
+    $("keyboard").addEventListener("click", () => typing.focus());
+    typing.addEventListener("beforeinput", (event) => {
+        if (event.inputType === "deleteContentBackward") press(pc("Backspace"));
+        else if (event.inputType === "insertLineBreak") press(pc("Enter"));
+        else if (event.data)
+            for (const character of event.data)
+                press({ key: -1, character: character.codePointAt(0), modifiers: 0 });
+        event.preventDefault();
+    });
 }
 
 // ---- Start --------------------------------------------------------------------------------
@@ -537,10 +635,21 @@ async function main() {
     });
 
     document.addEventListener("keydown", on_key);
-    $("screen").addEventListener("pointerdown", () => {
+    $("screen").addEventListener("pointerdown", (event) => {
+        if (event.pointerType === "touch") {
+            document.body.classList.add("touch");
+            return; // the tap acts when it ends
+        }
         $("screen").focus();
         sound_on();
     });
+    $("screen").addEventListener("pointerup", (event) => {
+        if (event.pointerType !== "touch") return;
+        const { row, column } = cell_at(event);
+        if (document.activeElement !== $("typing")) $("screen").focus();
+        tap(row, column);
+    });
+    touch_keys();
     $("command").addEventListener("submit", (event) => {
         event.preventDefault();
         sound_on();
