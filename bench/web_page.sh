@@ -1,8 +1,9 @@
 #!/bin/bash
 # The page in headless chromium: what it transfers (wasm, script, font), how soon after the
 # first gesture its first sound is heard (ROUNDS fresh loads, default 5), the share of a core
-# that all of chromium's processes take while the page idles on its menu for SECONDS (default
-# 20; about:blank beside it), and a text capture of each screen.
+# that all of chromium's processes take while the page idles on its menu and on its Compose
+# screen for SECONDS each (default 20; about:blank beside it), and a text capture of each
+# screen.
 # Usage: bench/web_page.sh [SECONDS] [ROUNDS]
 set -eu
 seconds=${1:-20}
@@ -18,28 +19,40 @@ const seconds = Number(process.argv[2]);
 const rounds = Number(process.argv[3]);
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// CPU ticks of every chromium process, by its kind.
-function chromium_ticks() {
-    const ticks = new Map();
+// CPU ticks of the processes of one browser (the one launched and its descendants), by
+// their kind; other browsers on this machine are not counted.
+function chromium_ticks(browser) {
+    const parents = new Map(), stats = new Map();
     for (const pid of fs.readdirSync("/proc").filter((d) => /^\d+$/.test(d))) {
         try {
-            const cmd = fs.readFileSync(`/proc/${pid}/cmdline`, "utf8");
-            if (!cmd.startsWith(process.env.CHROMIUM || "/usr/lib/chromium/chromium")) continue;
             const stat = fs.readFileSync(`/proc/${pid}/stat`, "utf8");
             const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
-            const kind = ((cmd.match(/--type=([a-z-]+)/) || [, "browser"])[1] +
-                ((cmd.match(/--utility-sub-type=([a-zA-Z.]+)/) || [, ""])[1] ? " (audio)" : ""));
-            ticks.set(pid, { kind, ticks: Number(fields[11]) + Number(fields[12]) });
+            parents.set(pid, fields[1]);
+            stats.set(pid, fields);
         } catch (error) { /* gone */ }
+    }
+    const root = String(browser.process().pid);
+    const ours = (pid) => {
+        for (let p = pid; p && p !== "0"; p = parents.get(p)) if (p === root) return true;
+        return false;
+    };
+    const ticks = new Map();
+    for (const [pid, fields] of stats) {
+        if (!ours(pid)) continue;
+        let cmd = "";
+        try { cmd = fs.readFileSync(`/proc/${pid}/cmdline`, "utf8"); } catch (error) { continue; }
+        const kind = ((cmd.match(/--type=([a-z-]+)/) || [, "browser"])[1] +
+            ((cmd.match(/--utility-sub-type=([a-zA-Z.]+)/) || [, ""])[1] ? " (audio)" : ""));
+        ticks.set(pid, { kind, ticks: Number(fields[11]) + Number(fields[12]) });
     }
     return ticks;
 }
 
-async function core_share(during_ms) {
-    const before = chromium_ticks();
+async function core_share(browser, during_ms) {
+    const before = chromium_ticks(browser);
     const start = Date.now();
     await sleep(during_ms);
-    const after = chromium_ticks();
+    const after = chromium_ticks(browser);
     const elapsed_s = (Date.now() - start) / 1000;
     const by_kind = {};
     let total = 0;
@@ -94,9 +107,10 @@ const percent = (share) => `${share.total.toFixed(2)} % (${Object.entries(share.
         const page = await open_page();
         const ready = await page.evaluate(() => performance.now());
         await page.page.click("#screen");
-        await page.page.waitForFunction(() => murmelin.first_sound_ms !== null, { timeout: 10000 });
-        rendered.push(await page.evaluate(() => murmelin.first_sound_rendered_ms));
-        heard.push(await page.evaluate(() => murmelin.first_sound_ms));
+        await page.until(() => murmelin.first_sound_ms !== null, 10);
+        rendered.push(await page.evaluate(() => murmelin.first_sound_ms));
+        heard.push(await page.evaluate(() => murmelin.first_sound_ms +
+            (murmelin.context.baseLatency + murmelin.context.outputLatency) * 1000));
         if (round === 0) console.log(`page ready (program started) ${ready.toFixed(0)} ms after navigation`);
         await page.close();
     }
@@ -112,10 +126,19 @@ const percent = (share) => `${share.total.toFixed(2)} % (${Object.entries(share.
     const captures = [["the title, before the first gesture", await page.screen_text()]];
     await page.page.click("#screen");
     await page.wait_for_text("Sample the Vocabulary", 20);
-    await page.page.waitForFunction(() => murmelin.context.state === "suspended", { timeout: 10000 });
+    await page.until(() => murmelin.context.state === "suspended", 10);
     captures.push(["the menu", await page.screen_text()]);
-    const idle = await core_share(seconds * 1000);
+    const idle = await core_share(page.browser, seconds * 1000);
     console.log(`idle on the menu, ${seconds} s: ${percent(idle)} of a core`);
+    // The Compose screen, its cursor shown in a sentence.
+    await page.press("c");
+    await page.wait_for_text(" COMPOSE ");
+    await page.until(() => murmelin.context.state === "suspended", 10);
+    // Once the cursor has stopped blinking, 10 s after the last key.
+    await page.until(() => murmelin.screen.blink_timer === null, 20);
+    console.log(`idle on Compose, ${seconds} s: ${percent(await core_share(page.browser, seconds * 1000))} of a core`);
+    await page.press("Escape");
+    await page.wait_for_text("Sample the Vocabulary");
     for (const [name, keys, text] of [
         ["Sample", ["s"], " WORD INDEX "], ["the manual (F1)", ["F1"], "Online Manual"],
         [null, ["Escape"], " WORD INDEX "], [null, ["Escape"], "Sample the Vocabulary"],
@@ -131,7 +154,7 @@ const percent = (share) => `${share.total.toFixed(2)} % (${Object.entries(share.
     const blank = await launch();
     await (await blank.newPage()).goto("about:blank");
     await sleep(2000);
-    console.log(`about:blank, ${seconds} s: ${percent(await core_share(seconds * 1000))} of a core`);
+    console.log(`about:blank, ${seconds} s: ${percent(await core_share(blank, seconds * 1000))} of a core`);
     await blank.close();
     for (const [name, text] of captures) console.log(`\n---- ${name} ----\n${text}`);
 })().catch((error) => {

@@ -3,7 +3,7 @@
 #   scripts/install-deps.sh build   what building murml, velp and murml-pack needs
 #   scripts/install-deps.sh test    that, and what the tests and the checkers need (the page's too)
 #   scripts/install-deps.sh web     what building the page needs (emscripten, node, the font)
-#   scripts/install-deps.sh web-test  that, and Debian's chromium, Xvfb and xdotool for its tests
+#   scripts/install-deps.sh web-test  that, and Debian's chromium and Firefox ESR, Xvfb and xdotool for its tests
 # As root it installs them with apt-get; otherwise it prints the apt-get line to run and fails.
 # That is on Debian and Ubuntu; elsewhere it prints the line of the distribution's own tool
 # (Fedora, Arch, openSUSE, from /etc/os-release) for what a build needs, and fails: the tests'
@@ -22,9 +22,9 @@ sound_test_packages="pipewire pipewire-pulse wireplumber dbus-daemon libasound2-
 # desktop entry's validator.
 check_packages="clang clang-tidy shellcheck librubberband-dev zsh fish desktop-file-utils"
 # The page: Debian's emscripten (which brings its node), and the VGA console fonts its glyphs
-# are drawn from. Its tests drive Debian's chromium; no browser is downloaded.
+# are drawn from. Its tests drive Debian's chromium and Firefox ESR; no browser is downloaded.
 web_packages="emscripten console-setup-linux gzip python3"
-web_test_packages="chromium xvfb xauth xdotool"
+web_test_packages="chromium firefox-esr xvfb xauth xdotool"
 # npm comes with some builds of node; Debian has it as a package of its own.
 command -v npm >/dev/null 2>&1 || web_packages="$web_packages npm"
 

@@ -1,6 +1,7 @@
 // DOS files in the page: the files the page hands to the program (the recording file `test`
 // from the browser's storage, a recording dropped on the page) are held in memory; what the
-// program appends goes to the page's script at once, which keeps it in the browser's storage.
+// program appends goes to the page's script at once, which keeps it in the browser's storage,
+// and a hold on a file is the page's too: the script holds it against the other tabs.
 #include <emscripten.h>
 
 #include <cerrno>
@@ -17,6 +18,7 @@ struct OpenFile {
     std::string name;
     std::size_t position = 0;
     bool append = false;
+    bool held = false;
 };
 
 std::map<std::string, std::vector<std::uint8_t>> files;
@@ -25,6 +27,8 @@ FileHandle next_handle = 5; // after the DOS's own five
 
 EM_JS(void, browser_file_appended, (const char* name, const std::uint8_t* data, int bytes),
       { Module["browser"].file_appended(UTF8ToString(name), HEAPU8.slice(data, data + bytes)); });
+EM_JS(void, browser_file_held, (const char* name, int held),
+      { Module["browser"].file_held(UTF8ToString(name), held != 0); });
 
 FileHandle open(const char* name, bool append) {
     const FileHandle handle = next_handle++;
@@ -48,9 +52,14 @@ FileHandle file_open_append(const char* name) {
 }
 
 // Each program of the page has its own files; the page joins what they append, one whole
-// record at a time, so there is no other writer to hold the file against.
+// record at a time, and writes what is appended while the file is held as one save, which
+// another tab's save never comes into. The program does not wait: the page keeps the held
+// records until the other tab's save is over.
 FileHandle file_open_held(const char* name) {
-    return file_open_append(name);
+    const FileHandle handle = file_open_append(name);
+    open_files[handle].held = true;
+    browser_file_held(name, 1);
+    return handle;
 }
 
 std::int64_t file_length(FileHandle file) {
@@ -86,11 +95,14 @@ bool file_append_whole(FileHandle file, const void* data, std::uint32_t bytes) {
 }
 
 void file_close(FileHandle file) {
-    open_files.erase(file);
+    const auto open_file = open_files.find(file);
+    if (open_file == open_files.end()) return;
+    if (open_file->second.held) browser_file_held(open_file->second.name.c_str(), 0);
+    open_files.erase(open_file);
 }
 
 void file_close_all() {
-    open_files.clear();
+    while (!open_files.empty()) file_close(open_files.begin()->first);
 }
 
 // The page's keyboard is the program's standard input: murml with no words starts the shell.

@@ -2,7 +2,9 @@
 # title picture before any gesture, with a word that sound needs one), keys open Compose and
 # type into Sentence 4, F10 keeps the same records as the desktop's F10 saves for the same
 # sentence, and exit shows the farewell. Idle on the menu, the page stops its audio and the
-# status clock goes on; the next sound starts it again.
+# status clock goes on; the next sound starts it again. A screen reader is told each new
+# screen and the item the keys move to (never the clock's ticks), and finds the highlighted
+# item selected in chromium's accessibility tree.
 # The terminal's harness keeps going past a failing command, as the terminal's tests do.
 set -u
 bin=$1
@@ -27,9 +29,9 @@ sleep 1
 [ -s test ] || fail "the desktop saved nothing"
 od -An -tu1 -v test | tr -s ' \n' '  ' | sed 's/^ //; s/ $//' >desktop_test
 
-page_node - "$work/desktop_test" <<'JS' || fail "the page's screens"
+page_each - "$work/desktop_test" <<'JS' || fail "the page's screens"
 const fs = require("fs");
-const { open_page, check, test } = require("page.cjs");
+const { open_page, check, test, browser_name } = require("page.cjs");
 const desktop = fs.readFileSync(process.argv[2], "utf8").trim().split(" ").map(Number);
 
 test("the page's screens", async () => {
@@ -49,24 +51,42 @@ test("the page's screens", async () => {
     check(await page.evaluate(() => murmelin.context.state) === "running", "no sound after the click");
 
     // Quiet on the menu: the audio stops, and the status clock still goes on.
-    await page.page.waitForFunction(() => murmelin.context.state === "suspended", { timeout: 10000 });
+    await page.until(() => murmelin.context.state === "suspended", 10);
     const clock = async () => (await page.screen_text()).split("\n")[23];
     const shown = await clock();
-    await page.page.waitForFunction((row) => murmelin.screen.text().split("\n")[23] !== row,
-        { timeout: 3000 }, shown);
+    const spoken = () => page.evaluate(() => document.getElementById("spoken").textContent);
+    const told = await spoken();
+    check(told.includes("Sample the Vocabulary"), `told of the menu: ${told}`);
+    await page.until((row) => murmelin.screen.text().split("\n")[23] !== row, 3, shown);
     check(await page.evaluate(() => murmelin.context.state) === "suspended", "the idle page kept its audio on");
+    check(await spoken() === told, `the clock's tick was told: ${await spoken()}`);
+
+    // The highlighted item, as a screen reader finds it: selected, by its text.
+    const selected = async () => {
+        if (browser_name !== "chromium")
+            return page.evaluate(() => [...document.querySelectorAll("#text [aria-selected=true]")]
+                .map((item) => item.textContent.trim()));
+        const client = await page.page.createCDPSession();
+        const { nodes } = await client.send("Accessibility.getFullAXTree");
+        await client.detach();
+        return nodes.filter((node) => (node.properties || []).some((p) => p.name === "selected" && p.value.value))
+            .map((node) => node.name.value.trim());
+    };
+    check(JSON.stringify(await selected()) === '["Sample the Vocabulary"]', `selected on the menu: ${await selected()}`);
 
     // Compose: Sentence 4 takes what is typed, and F10 keeps its records.
     await page.press("c");
     await page.wait_for_text(" COMPOSE ");
+    check((await spoken()).includes("Sentence 5"), `told of Compose: ${await spoken()}`);
     await page.press("ArrowDown", "ArrowDown", "ArrowDown");
+    check(await spoken() === "Sentence 4", `told of the move: ${await spoken()}`);
+    check(JSON.stringify(await selected()) === '["Sentence 4"]', `selected on Compose: ${await selected()}`);
     await page.type("hello there");
     const compose = await page.screen_text();
     check(/│ Sentence 4 │ hello there /.test(compose), `Sentence 4:\n${compose}`);
     await page.press("F10");
-    await page.page.waitForFunction(() => murmelin.context.state === "running", { timeout: 3000 });
-    await page.page.waitForFunction((n) => atob(localStorage.getItem("murmelin.test") || "").length >= n,
-        { timeout: 15000 }, desktop.length);
+    await page.until(() => murmelin.context.state === "running", 3);
+    await page.until((n) => atob(localStorage.getItem("murmelin.test") || "").length >= n, 15, desktop.length);
     const kept = await page.stored_test();
     check(JSON.stringify(kept) === JSON.stringify(desktop),
         `F10 kept ${kept.length} bytes, the desktop saved ${desktop.length}: ${kept.slice(0, 24)} / ${desktop.slice(0, 24)}`);
@@ -88,7 +108,7 @@ test("the page's screens", async () => {
     await page.wait_for_text("Sample the Vocabulary");
     await page.press("Escape");
     await page.wait_for_text("Thank you for listening to Murmelin.");
-    await page.page.waitForFunction(() => murmelin.exited !== null, { timeout: 20000 });
+    await page.until(() => murmelin.exited !== null, 20);
     check(await page.evaluate(() => murmelin.exited) === 0, "the exit status");
     // Enter on the screen starts it again, greeting and all.
     await page.press("Enter");

@@ -15,7 +15,7 @@ MURML_AUDIO=none "$bin/velp" damaged 2>damaged.txt && fail "velp played a damage
 damaged_line=$(cat damaged.txt)
 [ -n "$damaged_line" ] || fail "velp said nothing of a damaged file"
 
-page_node - "$work" "$damaged_line" <<'JS' || fail "the page's sound"
+page_each - "$work" "$damaged_line" <<'JS' || fail "the page's sound"
 const fs = require("fs");
 const path = require("path");
 const { open_page, check, test } = require("page.cjs");
@@ -74,8 +74,8 @@ test("the page's sound", async () => {
             document.dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true }));
         }, name, bytes);
     }
-    await page.page.waitForFunction(() => murmelin.recordings.length === 2 &&
-        murmelin.recordings.every((r) => r.status !== null), { timeout: 20000 });
+    await page.until(() => murmelin.recordings.length === 2 &&
+        murmelin.recordings.every((r) => r.status !== null), 20);
     const recordings = await page.evaluate(() => murmelin.recordings);
     const played = recordings.find((r) => r.file === "recording");
     const damaged = recordings.find((r) => r.file === "damaged");
@@ -87,8 +87,8 @@ test("the page's sound", async () => {
     // The command line speaks its tokens and ends.
     await page.page.type("#tokens", "hello there");
     await page.page.click("#command button");
-    await page.page.waitForFunction(() => murmelin.commands.length === 1 &&
-        murmelin.commands[0].status !== null, { timeout: 20000 });
+    await page.until(() => murmelin.commands.length === 1 &&
+        murmelin.commands[0].status !== null, 20);
     const command = await page.evaluate(() => murmelin.commands[0]);
     check(command.status === 0 && command.sounded, `the command line: ${JSON.stringify(command)}`);
     await page.close();

@@ -9,6 +9,11 @@ const rows = 25;
 const cell_width = 8;
 const cell_height = 16;
 const storage_key = "murmelin.test";
+// The colour scheme's selection: its bar and titles are on cyan.
+const selection_background = 0x3;
+const frame_lines = ["─", "═"];
+const blink_ms = 530; // half of a blink of the cursor, as terminals have it
+const blink_timeout_ms = 10000; // the cursor's blinking after the last key or move
 
 // The PC's 16 colours, in the order of the attribute byte's colour bits.
 const palette = [
@@ -24,7 +29,7 @@ const pc_keys = [
     "F9", "F10", "F11", "F12", "Home", "ArrowUp", "PageUp", "ArrowLeft", "ArrowRight", "End",
     "ArrowDown", "PageDown", "Insert", "Delete",
 ];
-const modifier = { shift: 1, alt: 2, ctrl: 4 };
+const modifier = { shift: 1, alt: 2 };
 
 const $ = (id) => document.getElementById(id);
 
@@ -80,6 +85,51 @@ function append_test(bytes) {
     store_test(after);
 }
 
+// Every page of Murmelin (each tab) reads `test`, appends and writes it back only while it
+// holds this lock, and one save holds it from its first record to its last: the saves of two
+// tabs follow one another whole, never mixed. Without the Web Locks API (a page that is not
+// served from a secure origin) the records are appended as they come.
+const test_lock = "murmelin.test";
+function with_test_lock(body) {
+    return navigator.locks ? navigator.locks.request(test_lock, body) : Promise.resolve().then(body);
+}
+
+// The save of a program, from its hold on `test` to its release: its records wait until this
+// page holds the lock, and the lock is let go once they are written.
+function begin_save(node) {
+    if (node.save) return;
+    const save = { records: [], holding: false, end: null };
+    const ended = new Promise((resolve) => (save.end = resolve));
+    node.save = save;
+    with_test_lock(async () => {
+        save.holding = true;
+        write_records(save);
+        await ended;
+        write_records(save);
+        ++page.saves_written;
+    });
+}
+
+function write_records(save) {
+    for (const bytes of save.records.splice(0)) append_test(bytes);
+}
+
+function end_save(node) {
+    if (!node.save) return;
+    node.save.end();
+    node.save = null;
+}
+
+function test_appended(node, bytes) {
+    const save = node.save;
+    if (!save) {
+        with_test_lock(() => append_test(bytes));
+        return;
+    }
+    save.records.push(bytes);
+    if (save.holding) write_records(save);
+}
+
 // ---- The screen ---------------------------------------------------------------------------
 
 class Screen {
@@ -99,6 +149,9 @@ class Screen {
         }
         this.fit_text();
         new ResizeObserver(() => this.fit_text()).observe($("screen"));
+        for (const [target, event] of [[$("screen"), "focus"], [$("screen"), "blur"],
+            [window, "focus"], [window, "blur"]])
+            target.addEventListener(event, () => this.blink(false));
     }
 
     // The text lies over the cells: one line of 80 characters for each row.
@@ -114,7 +167,31 @@ class Screen {
         text.style.transform = `scale(${scale}, ${$("screen").clientHeight / (rows * cell_height)})`;
     }
 
+    // Resolves at the screen's next change, or after `ms` without one.
+    next_change(ms) {
+        return new Promise((resolve) => {
+            const timer = setTimeout(resolve, ms);
+            this.on_change = () => {
+                clearTimeout(timer);
+                resolve();
+            };
+        });
+    }
+
+    // The highlighted item that the keys move: { row, first, last } (cells), or null.
+    selected_item() {
+        const mark = $("text").querySelector("mark[aria-selected]");
+        if (!mark) return null;
+        const row = this.lines.indexOf(mark.parentNode);
+        let first = 0;
+        for (let node = mark.previousSibling; node; node = node.previousSibling)
+            first += [...node.textContent].length;
+        return { row, first, last: first + [...mark.textContent].length - 1 };
+    }
+
     show(message) {
+        if (this.on_change) this.on_change();
+        this.on_change = null;
         const { cells, row, column, shape } = message;
         const lines_changed = new Set();
         for (let i = 0; i < cells.length; ++i) {
@@ -124,14 +201,64 @@ class Screen {
             lines_changed.add(Math.floor(i / columns));
         }
         if (this.glyphs) {
-            for (const r of lines_changed) {
-                let line = "";
-                for (let c = 0; c < columns; ++c)
-                    line += String.fromCodePoint(this.glyphs[cells[r * columns + c] & 0xff]);
-                this.lines[r].textContent = line;
-            }
+            for (const r of lines_changed) this.show_line(r);
+            if (lines_changed.size) this.tell(lines_changed);
         }
         this.show_cursor(row, column, shape);
+    }
+
+    // A row's text, its highlighted stretches (the cells on the selection's background) each
+    // in a mark of its own: a title (a heading) on a frame's line, or else the item that the
+    // keys move, the selected option for a screen reader.
+    show_line(r) {
+        const line = this.lines[r];
+        line.textContent = "";
+        let run = "", marked = false, before = "";
+        const flush = () => {
+            if (!run) return;
+            if (marked) {
+                const mark = document.createElement("mark");
+                mark.textContent = run;
+                if (frame_lines.includes(before)) {
+                    mark.setAttribute("role", "heading");
+                    mark.setAttribute("aria-level", "2");
+                } else {
+                    mark.setAttribute("role", "option");
+                    mark.setAttribute("aria-selected", "true");
+                }
+                line.appendChild(mark);
+            } else {
+                line.appendChild(document.createTextNode(run));
+            }
+            run = "";
+        };
+        for (let c = 0; c < columns; ++c) {
+            const cell = this.cells[r * columns + c];
+            const character = String.fromCodePoint(this.glyphs[cell & 0xff]);
+            const on_bar = (cell >> 12) === selection_background;
+            if (on_bar !== marked) {
+                flush();
+                before = c > 0 ? String.fromCodePoint(this.glyphs[this.cells[r * columns + c - 1] & 0xff]) : "";
+                marked = on_bar;
+            }
+            run += character;
+        }
+        flush();
+    }
+
+    // What a screen reader says of a change: the new screen's text when most of it changed,
+    // else the item that the keys moved to; never the ticks of the clock.
+    tell(lines_changed) {
+        const item = [...$("text").querySelectorAll("mark[aria-selected]")]
+            .map((mark) => mark.textContent.trim()).join(", ");
+        let said = null;
+        if (lines_changed.size >= rows / 2) {
+            said = this.text().replace(/[\u2500-\u257f]/g, " ").replace(/\s+/g, " ").trim();
+        } else if (item !== this.told_item && item) {
+            said = item;
+        }
+        this.told_item = item;
+        if (said !== null) $("spoken").textContent = said;
     }
 
     draw_cell(column, row, cell) {
@@ -161,6 +288,9 @@ class Screen {
         const first = (shape >> 8) & 0x1f;
         const last = shape & 0x1f;
         cursor.hidden = (shape & 0x2000) !== 0 || row >= rows || column >= columns;
+        const place = `${row},${column},${shape}`;
+        this.blink(place !== this.cursor_place);
+        this.cursor_place = place;
         if (cursor.hidden) return;
         const underline = last - first <= 2;
         const attribute = this.cells[row * columns + column] >> 8;
@@ -170,6 +300,27 @@ class Screen {
         cursor.style.width = `${100 / columns}%`;
         cursor.style.top = `${((row + (underline ? 14 / 16 : 0)) * 100) / rows}%`;
         cursor.style.height = `${(underline ? 2 / 16 : 1) * (100 / rows)}%`;
+    }
+
+    // The cursor blinks as a GTK terminal's does: shown at once where it moved or when a key
+    // is pressed (`restart`), blinking for 10 s after that and then steady, and only while
+    // the screen has the focus. Two changes a second at most, and none once it is steady.
+    blink(restart) {
+        const cursor = $("cursor");
+        const wanted = !cursor.hidden && document.hasFocus() && document.activeElement === $("screen") &&
+            !matchMedia("(prefers-reduced-motion: reduce)").matches;
+        if (restart) this.blink_until = performance.now() + blink_timeout_ms;
+        const stop = () => {
+            clearInterval(this.blink_timer);
+            this.blink_timer = null;
+            cursor.classList.remove("off");
+        };
+        if (restart || !wanted) stop();
+        if (!wanted || this.blink_timer || !(performance.now() < this.blink_until)) return;
+        this.blink_timer = setInterval(() => {
+            if (performance.now() < this.blink_until) cursor.classList.toggle("off");
+            else stop();
+        }, blink_ms);
     }
 
     text() {
@@ -185,11 +336,12 @@ const page = {
     screen: null,
     shell: null, // the interactive program's node
     gesture_ms: null, // when the first gesture started the sound
-    first_sound_ms: null, // the first sound heard, after the first gesture
-    first_sound_rendered_ms: null, // and rendered
+    first_sound_ms: null, // the first sound rendered, after the first gesture
     exited: null, // the interactive program's status once it ended
     commands: [], // what the command line ran: { tokens, sounded, status }
     recordings: [], // the recordings played: { file, sounded, status }
+    saves_written: 0, // the saves of `test` written whole
+    updated: false, // a newer build of the page waits for the next load
     running: new Set(), // the nodes of the programs that have not ended
 };
 window.murmelin = page;
@@ -223,7 +375,12 @@ function start_program(program, args, files, options = {}) {
             page.screen.glyphs = message.glyphs;
             break;
         case "append":
-            if (message.name === "test") append_test(message.bytes);
+            if (message.name === "test") test_appended(node, message.bytes);
+            break;
+        case "hold":
+            if (message.name !== "test") break;
+            if (message.held) begin_save(node);
+            else end_save(node);
             break;
         case "print":
         case "error":
@@ -242,6 +399,7 @@ function start_program(program, args, files, options = {}) {
             break;
         case "exit":
             clearTimeout(node.tick);
+            end_save(node);
             page.running.delete(node);
             audio_wanted();
             // Its last frames have been rendered; the audio's buffers still hold them.
@@ -266,11 +424,11 @@ function start_shell() {
         on_page: (message) => page.screen.show(message),
         on_sound: (message) => {
             if (page.first_sound_ms !== null || page.gesture_ms === null) return;
-            // Rendered at host_ms (the worklet's clock, to the millisecond), heard once the
-            // audio's own buffers have passed it on.
-            const latency_ms = ((page.context.baseLatency || 0) + (page.context.outputLatency || 0)) * 1000;
-            page.first_sound_rendered_ms = message.host_ms - (performance.timeOrigin + page.gesture_ms);
-            page.first_sound_ms = page.first_sound_rendered_ms + latency_ms;
+            // Rendered at host_ms (the worklet's clock, to the millisecond). It is heard once
+            // the audio's own buffers have passed it on (the context's outputLatency), which
+            // is not asked here: Firefox's audio thread can hang on that question while its
+            // output starts.
+            page.first_sound_ms = message.host_ms - (performance.timeOrigin + page.gesture_ms);
         },
         on_exit: (status) => {
             page.exited = status;
@@ -322,29 +480,33 @@ async function sound_on() {
 
 // ---- Keys -----------------------------------------------------------------------------------
 
-// The PC key of a keyboard event, or null when the PC has none.
-function pc_key(event) {
-    const held = (event.shiftKey ? modifier.shift : 0) | (event.altKey ? modifier.alt : 0) |
-        (event.ctrlKey ? modifier.ctrl : 0);
-    const key = pc_keys.indexOf(event.key);
-    if (key >= 0) return { key, character: 0, modifiers: held };
-    if ([...event.key].length !== 1 || event.metaKey) return null;
-    let character = event.key.codePointAt(0);
-    if (event.ctrlKey) {
-        // Ctrl with a letter or one of @ [ \ ] ^ _ is its control character.
-        const upper = event.code.startsWith("Key") ? event.code.charCodeAt(3) : character;
-        if (upper >= 0x40 && upper <= 0x5f) character = upper & 0x1f;
-        else if (upper >= 0x61 && upper <= 0x7a) character = upper & 0x1f;
-        else return null;
-    }
-    return { key: -1, character, modifiers: held };
+// The keys that stay the browser's, whatever has the focus: its find, address bar, reload,
+// tabs, zoom and developer tools come with Ctrl (or Cmd), and full screen and the tools with
+// F11 and F12. Murmelin uses none of them.
+function browser_key(event) {
+    const alt_graph = event.getModifierState && event.getModifierState("AltGraph");
+    return ((event.ctrlKey || event.metaKey) && !alt_graph) || event.key === "F11" ||
+        event.key === "F12";
 }
 
-function on_key(event) {
-    if (event.target.closest && event.target.closest("form, input")) return;
-    const key = pc_key(event);
-    if (!key) return;
-    event.preventDefault();
+// The PC key of a keyboard event, or null when the PC has none. Alt+1 .. Alt+0 are F1 .. F10,
+// for keyboards and systems that keep the F keys.
+function pc_key(event) {
+    const held = (event.shiftKey ? modifier.shift : 0) | (event.altKey ? modifier.alt : 0);
+    const digit = /^Digit([0-9])$/.exec(event.code);
+    if (event.altKey && digit)
+        return { key: pc_keys.indexOf(`F${Number(digit[1]) || 10}`), character: 0, modifiers: 0 };
+    const key = pc_keys.indexOf(event.key);
+    if (key >= 0) return { key, character: 0, modifiers: held };
+    if ([...event.key].length !== 1) return null;
+    // AltGr's characters come with Ctrl and Alt held on some systems: they are characters.
+    const alt_graph = event.getModifierState && event.getModifierState("AltGraph");
+    return { key: -1, character: event.key.codePointAt(0), modifiers: alt_graph ? 0 : held };
+}
+
+// Hands a PC key to the interactive program, or starts it again once it has ended.
+function press(key) {
+    page.screen.blink(true);
     if (page.gesture_ms === null) {
         sound_on(); // the gesture that starts the sound is not a key for the program
         return;
@@ -354,6 +516,98 @@ function on_key(event) {
         return;
     }
     page.shell.port.postMessage({ type: "key", ...key });
+}
+
+// Keys go to Murmelin while the screen has the focus (or nothing has). F6 leaves the screen
+// for the command line, as F6 moves between a browser's parts; Shift+Tab from there comes
+// back. Tab itself stays Murmelin's: its menu and forms move with it.
+function on_key(event) {
+    const target = event.target;
+    // The device's keyboard: its characters come as input, its other keys as keys.
+    if (target === $("typing") && [...event.key].length === 1 && !event.altKey) return;
+    if (target !== document && target !== document.body && target !== $("screen") &&
+        target !== $("typing"))
+        return;
+    if (browser_key(event)) return;
+    if (event.key === "F6" && !event.altKey) {
+        event.preventDefault();
+        $("tokens").focus();
+        return;
+    }
+    const key = pc_key(event);
+    if (!key) return;
+    event.preventDefault();
+    press(key);
+}
+
+// ---- Touch ----------------------------------------------------------------------------------
+
+// A tap on the screen acts as the keys would: on the highlighted item it is Enter; on a word
+// of a menu bar, that item's hot key (the cell in the hot keys' colour); on another entry of a
+// list, the bar moves there a key at a time.
+async function tap(row, column) {
+    if (page.gesture_ms === null || page.exited !== null) return press(pc("Enter"));
+    const item = page.screen.selected_item();
+    if (item && row === item.row && column >= item.first && column <= item.last)
+        return press(pc("Enter"));
+    const hot = hot_key_at(row, column);
+    if (hot) return press({ key: -1, character: hot.codePointAt(0), modifiers: 0 });
+    if (!item || row === item.row || column < item.first || column > item.last) return;
+    const key = pc(row > item.row ? "ArrowDown" : "ArrowUp");
+    for (let step = 0; step < rows; ++step) {
+        const before = page.screen.selected_item();
+        const change = page.screen.next_change(1000);
+        press(key);
+        await change;
+        const now = page.screen.selected_item();
+        if (!now || !before || now.row === before.row || now.row === row ||
+            (now.row > row) !== (before.row > row))
+            return;
+    }
+}
+
+const pc = (name) => ({ key: pc_keys.indexOf(name), character: 0, modifiers: 0 });
+const hot_key_attribute = 0x0b; // the colour scheme's hot keys: bright cyan
+
+// The hot key of the menu item under a cell: the one in the same stretch of text (items are
+// two spaces or more apart).
+function hot_key_at(row, column) {
+    const cells = page.screen.cells.subarray(row * columns, (row + 1) * columns);
+    const glyph = (c) => String.fromCodePoint(page.screen.glyphs[cells[c] & 0xff]);
+    const gap = (c) => glyph(c) === " " && c + 1 < columns && glyph(c + 1) === " ";
+    let first = column, last = column;
+    while (first > 0 && !gap(first - 1)) --first;
+    while (last + 1 < columns && !gap(last + 1)) ++last;
+    for (let c = first; c <= last; ++c)
+        if (((cells[c] >> 8) & 0x0f) === hot_key_attribute && glyph(c) !== " ") return glyph(c);
+    return null;
+}
+
+function cell_at(event) {
+    const box = $("screen").getBoundingClientRect();
+    return {
+        row: Math.min(rows - 1, Math.floor(((event.clientY - box.top) / box.height) * rows)),
+        column: Math.min(columns - 1, Math.floor(((event.clientX - box.left) / box.width) * columns)),
+    };
+}
+
+// The row of on-screen keys, and the device's keyboard for typing (a field that passes on
+// what is typed into it, a character at a time).
+function touch_keys() {
+    for (const button of document.querySelectorAll("#keys button[data-key]")) {
+        button.addEventListener("pointerdown", (event) => event.preventDefault()); // the focus stays
+        button.addEventListener("click", () => press(pc(button.dataset.key)));
+    }
+    const typing = $("typing");
+    $("keyboard").addEventListener("click", () => typing.focus());
+    typing.addEventListener("beforeinput", (event) => {
+        if (event.inputType === "deleteContentBackward") press(pc("Backspace"));
+        else if (event.inputType === "insertLineBreak") press(pc("Enter"));
+        else if (event.data)
+            for (const character of event.data)
+                press({ key: -1, character: character.codePointAt(0), modifiers: 0 });
+        event.preventDefault();
+    });
 }
 
 // ---- Start --------------------------------------------------------------------------------
@@ -375,12 +629,27 @@ async function main() {
     if (page.context.state === "running") await page.context.suspend();
     await page.context.audioWorklet.addModule("worklet.js");
     show_test(stored_test());
+    // What another tab saved.
+    window.addEventListener("storage", (event) => {
+        if (event.key === storage_key) show_test(stored_test());
+    });
 
     document.addEventListener("keydown", on_key);
-    $("screen").addEventListener("pointerdown", () => {
+    $("screen").addEventListener("pointerdown", (event) => {
+        if (event.pointerType === "touch") {
+            document.body.classList.add("touch");
+            return; // the tap acts when it ends
+        }
         $("screen").focus();
         sound_on();
     });
+    $("screen").addEventListener("pointerup", (event) => {
+        if (event.pointerType !== "touch") return;
+        const { row, column } = cell_at(event);
+        if (document.activeElement !== $("typing")) $("screen").focus();
+        tap(row, column);
+    });
+    touch_keys();
     $("command").addEventListener("submit", (event) => {
         event.preventDefault();
         sound_on();
@@ -400,11 +669,27 @@ async function main() {
         for (const file of event.dataTransfer.files) play_recording(file);
     });
 
+    keep_offline();
     start_shell();
     $("screen").focus();
     $("notice").textContent =
         "Click the screen or press a key to turn the sound on: browsers start sound only after you do.";
     page.ready = true;
+}
+
+// The service worker keeps the page's files for a visit with no network (from a secure
+// origin: https, or this machine). A page that it already served learns of a newer build once
+// the worker has taken that build's files: the next load is the new page.
+function keep_offline() {
+    if (!("serviceWorker" in navigator)) return;
+    const served = navigator.serviceWorker.controller !== null;
+    navigator.serviceWorker.addEventListener("controllerchange", () => {
+        if (!served) return;
+        page.updated = true;
+        $("notice").textContent = "A new version of Murmelin is ready: reload the page for it.";
+    });
+    navigator.serviceWorker.register("sw.js").catch((error) =>
+        log(`The page cannot be kept for a visit without network: ${error.message}`));
 }
 
 // Renders the first `seconds` of what `program` (murml or velp) makes of `args`, as fast as

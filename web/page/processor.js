@@ -5,7 +5,8 @@
 // processorOptions: { program: "murml" | "velp", args: [...], wasm: ArrayBuffer,
 //                     files: { name: Uint8Array }, glyphs: bool }
 // Messages to the page: start (with the frames by which the output lags the machine), page (the text page changed), append (bytes appended to a file),
-// print / error (a line of standard output or error), exit (the program ended), sound (the
+// hold { name, held } (the program holds a file, from the first record of a save to
+// its last, or lets it go), print / error (a line of standard output or error), exit (the program ended), sound (the
 // first frame that is not silent was rendered, at the host's time host_ms), glyphs (the glyph of each character code),
 // audio { wanted } (the machine's clock sleeps, or wakes: the page may stop its audio or must
 // start it), tick_in { ms } (while it sleeps: when the page's next tick is due).
@@ -82,12 +83,11 @@ class MurmelinProcessor extends AudioWorkletProcessor {
     // While the clock sleeps, the host's clock moves the machine on: runs the program when it
     // is due and says when to come back.
     host_tick() {
-        this.advance(() => this.m._browser_host_tick(Date.now()));
-        this.ask_for_tick();
+        if (!this.advance(() => this.m._browser_host_tick(Date.now()))) this.ask_for_tick();
     }
 
     // Runs the program for as long as it is due; once it ran, a sleeping clock asks for its
-    // next tick.
+    // next tick. True when it ran.
     advance(due) {
         let ran = false;
         while (!this.ended && due()) {
@@ -95,6 +95,7 @@ class MurmelinProcessor extends AudioWorkletProcessor {
             this.run(() => this.m.browser_resume());
         }
         if (ran) this.ask_for_tick();
+        return ran;
     }
 
     ask_for_tick() {
@@ -112,6 +113,9 @@ class MurmelinProcessor extends AudioWorkletProcessor {
     }
     file_appended(name, bytes) {
         this.port.postMessage({ type: "append", name, bytes }, [bytes.buffer]);
+    }
+    file_held(name, held) {
+        this.port.postMessage({ type: "hold", name, held });
     }
 
     process(inputs, outputs) {
