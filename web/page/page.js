@@ -6,6 +6,8 @@
 
 const columns = 80;
 const rows = 25;
+// The machine's output rate, written in by the build from the emulated PC's own header.
+const device_rate_hz = Number("@device_rate_hz@");
 const cell_width = 8;
 const cell_height = 16;
 const storage_key = "murmelin.test";
@@ -202,7 +204,17 @@ class Screen {
         }
         if (this.glyphs) {
             for (const r of lines_changed) this.show_line(r);
-            if (lines_changed.size) this.tell(lines_changed);
+            if (lines_changed.size) {
+                // A list of options while the screen has an item the keys move, plain text
+                // while it has none.
+                const text = $("text");
+                if (text.querySelector('mark[role="option"]')) {
+                    text.setAttribute("role", "listbox");
+                } else {
+                    text.removeAttribute("role");
+                }
+                this.tell(lines_changed);
+            }
         }
         this.show_cursor(row, column, shape);
     }
@@ -623,7 +635,7 @@ async function main() {
         ["cp437-8x16.bin", "murml.wasm", "velp.wasm"].map(fetch_bytes));
     page.wasm = { murml, velp };
     page.screen = new Screen(font);
-    page.context = new AudioContext({ sampleRate: 48000, latencyHint: "interactive" });
+    page.context = new AudioContext({ sampleRate: device_rate_hz, latencyHint: "interactive" });
     // Some browsers let a page sound at once; this one waits for the first gesture in every
     // browser, so that the greeting is never missed and the notice always holds.
     if (page.context.state === "running") await page.context.suspend();
@@ -696,7 +708,7 @@ function keep_offline() {
 // the machine computes, through the same worklet: the frames as a WAV file of the same sound
 // holds them.
 page.render = async (program, args, files, seconds) => {
-    const context = new OfflineAudioContext(1, Math.round(seconds * 48000), 48000);
+    const context = new OfflineAudioContext(1, Math.round(seconds * device_rate_hz), device_rate_hz);
     await context.audioWorklet.addModule("worklet.js");
     let delay = 0;
     start_program(program, args, files, { context, on_start: (m) => (delay = m.output_delay_frames) });
