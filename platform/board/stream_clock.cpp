@@ -303,33 +303,39 @@ void StreamClock::power_off() {
 }
 
 void StreamClock::play_out() {
-    // The device says when it will have played the last frame, and the program sleeps until
-    // then, its library's loop running only while it still has frames to send; done once it
-    // says all is played (a server may tell that a drain is done long after). One that cannot
-    // tell is drained and waited for; one that stops taking is left at once.
-    for (;;) {
-        const std::int64_t play_out_ns = device_->play_out_ns();
-        if (play_out_ns == 0) return;
-        if (play_out_ns < 0) break;
-        // A device that takes nothing for longer than it can hold has stalled.
-        const std::int64_t now_ns = host_.now_ns();
-        const std::size_t room = device_->writable();
-        note_room(room, now_ns);
-        room_ = room;
-        if (now_ns > progress_ns_ + hold_ns() || device_->lost()) {
-            give_up_device();
-            return;
-        }
-        const std::int64_t end_ns = now_ns + play_out_ns;
-        for (std::int64_t left_ns = play_out_ns; left_ns > 0; left_ns = end_ns - host_.now_ns()) {
-            const auto left = std::chrono::microseconds(left_ns / 1000 + 1);
-            if (device_->sending()) {
-                device_->wait(-1, left);
-            } else {
-                host_.sleep(-1, left);
-            }
-        }
+    // Everything goes to the device first (its library's loop runs until it has sent it),
+    // then it is drained: a server may hold a last piece shorter than its own period until
+    // then. It says when it will have played the last frame, and the program sleeps until
+    // then; done once it says all is played or its drain is done (a server may tell that a
+    // drain is done long after). One that cannot tell, or whose word does not come down as
+    // the time it named passes (a server that sits on the frames, or names a latency of its
+    // own that never ends), is waited for until its drain is done; one that stops taking is
+    // left at once.
+    while (device_->sending()) {
+        if (!device_still_plays()) return;
+        device_->wait(-1, std::chrono::milliseconds(10));
     }
     device_->drain();
+    std::int64_t told_ns = -1;
+    for (;;) {
+        if (device_->drained()) return;
+        const std::int64_t play_out_ns = device_->play_out_ns();
+        if (play_out_ns == 0) return;
+        if (play_out_ns < 0 || (told_ns >= 0 && play_out_ns > told_ns / 2)) break;
+        told_ns = play_out_ns;
+        if (!device_still_plays()) return;
+        host_.sleep(-1, std::chrono::microseconds(play_out_ns / 1000 + 1));
+    }
     wait_until([this](std::size_t) { return device_->drained(); });
+}
+
+bool StreamClock::device_still_plays() {
+    // A device that takes nothing for longer than it can hold has stalled.
+    const std::int64_t now_ns = host_.now_ns();
+    const std::size_t room = device_->writable();
+    note_room(room, now_ns);
+    room_ = room;
+    if (now_ns <= progress_ns_ + hold_ns() && !device_->lost()) return true;
+    give_up_device();
+    return false;
 }

@@ -104,6 +104,8 @@ class StreamClock final : public MachineClock {
     void give_up_device();
     // After the last frames were given: returns once the device has played them.
     void play_out();
+    // Whether the device still takes frames as it can; gives it up when not.
+    bool device_still_plays();
     void set_mode(Mode mode);
     std::int64_t hold_ns() const;
     // The device has `room` now: more than before is progress.

@@ -2,10 +2,11 @@
 # sample of the sentence reaches the sink, from the first word's start to the last word's
 # end, with the length and the energy it has in the WAV file. "alsa-pulse" is SDL's way
 # (ALSA, its default device through the pulse plugin) where murml finds no server itself.
+# The sentence is long enough for several of a word's leads, and has a pause.
 . "$(dirname "$0")/lib/start.sh"
 . "$here/lib/pulse.sh"
 on_exit() { record_stop 2>/dev/null; pulse_stop; }
-sentence="hello there del10 sp5 who is it"
+sentence="hello there del10 sp5 who is it sp yes no 1 2 3 4 5 6 7 8 9 10 what was that say"
 
 MURML_AUDIO=wav:reference.wav "$bin/murml" $sentence
 reference=$(active_seconds reference.wav)
