@@ -108,6 +108,12 @@ pulse_wait_ready() {
         # shellcheck disable=SC2086 # the module and its arguments, as pactl takes them
         pactl load-module $1 >/dev/null || return 1
     fi
+    # PipeWire's pulse server answers before its session manager keeps the default sink:
+    # until then it turns the choice down.
+    for _ in $(seq 200); do
+        pactl set-default-sink speaker 2>/dev/null && return 0
+        sleep 0.05
+    done
     pactl set-default-sink speaker
 }
 
