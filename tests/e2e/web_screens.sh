@@ -45,9 +45,11 @@ test("the page's screens", async () => {
     check(/sound/i.test(notice) && /click|key/i.test(notice), `the notice: ${notice}`);
     check(!before.includes("Sample the Vocabulary"), "the menu came before the greeting");
 
-    // The first click starts the sound and the greeting; the menu bar follows it.
+    // The first click starts the sound and the greeting; the menu bar follows it. The
+    // greeting runs at the pace of the browser's audio, which a loaded machine of two cores
+    // may give it slowly at first.
     await page.page.click("#screen");
-    await page.wait_for_text("Sample the Vocabulary", 20);
+    await page.wait_for_text("Sample the Vocabulary", 60);
     check(await page.evaluate(() => murmelin.context.state) === "running", "no sound after the click");
 
     // Quiet on the menu: the audio stops, and the status clock still goes on.
