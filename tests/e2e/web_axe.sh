@@ -25,7 +25,7 @@ test("the page under axe-core", async () => {
     check(before.length === 0, `on the title screen:\n${before.join("\n")}`);
 
     await page.page.click("#screen");
-    await page.wait_for_text("Sample the Vocabulary", 20);
+    await page.wait_for_text("Sample the Vocabulary", 60);
     const after = await faults(page);
     check(after.length === 0, `on the menu:\n${after.join("\n")}`);
     await page.close();

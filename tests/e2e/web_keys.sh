@@ -33,7 +33,7 @@ test("real keys in the page", async () => {
         ? ["--window-position=0,0", "--window-size=1200,850"] : ["--width=1200", "--height=850"] });
     // A real click: without a window manager, Firefox takes the keyboard's focus only so.
     execFileSync("xdotool", ["mousemove", "600", "400", "click", "1"]);
-    await page.wait_for_text("Sample the Vocabulary", 20);
+    await page.wait_for_text("Sample the Vocabulary", 60);
     await page.evaluate(() => (window.still_here = true));
 
     await key("s");

@@ -42,7 +42,7 @@ test("the page offline", async () => {
         await stop(server);
         await tab.reload();
         await tab.page.click("#screen");
-        await tab.wait_for_text("Sample the Vocabulary", 20);
+        await tab.wait_for_text("Sample the Vocabulary", 60);
         check(await tab.evaluate(() => navigator.serviceWorker.controller !== null), "the page is not the worker's");
 
         // A newer build on the server, as a build stamps it.

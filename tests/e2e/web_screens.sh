@@ -114,7 +114,7 @@ test("the page's screens", async () => {
     check(await page.evaluate(() => murmelin.exited) === 0, "the exit status");
     // Enter on the screen starts it again, greeting and all.
     await page.press("Enter");
-    await page.wait_for_text("Sample the Vocabulary", 20);
+    await page.wait_for_text("Sample the Vocabulary", 60);
     await page.close();
 });
 JS

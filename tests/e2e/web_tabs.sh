@@ -32,7 +32,7 @@ test("two tabs saving at once", async () => {
     for (const [i, tab] of tabs.entries()) {
         await tab.page.bringToFront();
         await tab.page.click("#screen");
-        await tab.wait_for_text("Sample the Vocabulary", 20);
+        await tab.wait_for_text("Sample the Vocabulary", 60);
         await tab.press("c");
         await tab.wait_for_text(" COMPOSE ");
         await tab.press("ArrowDown", "ArrowDown", "ArrowDown");

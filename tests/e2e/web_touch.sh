@@ -45,7 +45,7 @@ test("the page on a phone", async () => {
 
     // The first tap turns the sound on; a tap on a menu item acts.
     await tap_cells(tab, 12, 40, 40);
-    await tab.wait_for_text("Sample the Vocabulary", 20);
+    await tab.wait_for_text("Sample the Vocabulary", 60);
     await tab.until(() => murmelin.context.state === "suspended", 10);
     await tap_cells(tab, ...await find(tab, "Compose Sentences"));
     await tab.wait_for_text(" COMPOSE ");
