@@ -194,18 +194,23 @@ bool StreamClock::wait_for_device(std::int64_t now_ns, int input_fd) {
     return device_->wait(input_fd, std::chrono::microseconds(wait_ns / 1000 + 1));
 }
 
+bool StreamClock::look_at_device(std::int64_t now_ns) {
+    if (device_->lost()) {
+        give_up_device();
+        return false;
+    }
+    const std::size_t room = device_->writable();
+    note_room(room, now_ns);
+    room_ = room;
+    return true;
+}
+
 template <typename Done>
 void StreamClock::wait_until(Done done) {
     while (mode_ == Mode::streaming) {
-        if (device_->lost()) {
-            give_up_device();
-            return;
-        }
         const std::int64_t now_ns = host_.now_ns();
-        const std::size_t room = device_->writable();
-        note_room(room, now_ns);
-        room_ = room;
-        if (done(room)) return;
+        if (!look_at_device(now_ns)) return;
+        if (done(room_)) return;
         wait_for_device(now_ns, -1);
     }
 }
@@ -332,10 +337,8 @@ void StreamClock::play_out() {
 bool StreamClock::device_still_plays() {
     // A device that takes nothing for longer than it can hold has stalled.
     const std::int64_t now_ns = host_.now_ns();
-    const std::size_t room = device_->writable();
-    note_room(room, now_ns);
-    room_ = room;
-    if (now_ns <= progress_ns_ + hold_ns() && !device_->lost()) return true;
+    if (!look_at_device(now_ns)) return false;
+    if (now_ns <= progress_ns_ + hold_ns()) return true;
     give_up_device();
     return false;
 }

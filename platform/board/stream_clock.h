@@ -106,6 +106,9 @@ class StreamClock final : public MachineClock {
     void play_out();
     // Whether the device still takes frames as it can; gives it up when not.
     bool device_still_plays();
+    // Notes the device's room and progress at `now_ns`; false, with the device given up, when
+    // it is lost.
+    bool look_at_device(std::int64_t now_ns);
     void set_mode(Mode mode);
     std::int64_t hold_ns() const;
     // The device has `room` now: more than before is progress.
