@@ -31,6 +31,10 @@ class BrowserClock final : public MachineClock {
     // The speaker is about to move while the clock sleeps: the page's audio starts again,
     // from the host's present.
     void wake_for_sound();
+    // The page's audio does not run (the browser reaches no sound device): the host's clock
+    // moves the machine on, as while it sleeps, and the frames are dropped, until the audio
+    // runs again and takes over at the program's next sound.
+    void set_without_audio(bool without);
     void halt(KeyCheck key_arrived) override;
     void spend(TimerClocks clocks) override;
     void wake() override;
@@ -60,6 +64,7 @@ class BrowserClock final : public MachineClock {
     void drive_from_host_clock(double now_ms);
 
     bool asleep_ = false;
+    bool without_audio_ = false;
     double host_drive_ms_ = 0; // host time up to which the sleeping machine has gone on
     TimerClocks next_ms_edge_ = 0;
     TimerClocks wake_at_ = 0;

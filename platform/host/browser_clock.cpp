@@ -58,8 +58,27 @@ void BrowserClock::idle_end() {
     if (asleep_) drive_from_host_clock(browser_host_ms());
 }
 
+void BrowserClock::set_without_audio(bool without) {
+    if (without == without_audio_) return;
+    without_audio_ = without;
+    if (without) {
+        board_watch_sound(nullptr);
+        if (asleep_) return;
+        asleep_ = true;
+        host_drive_ms_ = browser_host_ms();
+        return;
+    }
+    if (!board_quiet()) {
+        wake_for_sound();
+        return;
+    }
+    board_watch_sound([] { browser_clock().wake_for_sound(); });
+    browser_audio_wanted(0);
+}
+
 void BrowserClock::wake_for_sound() {
     drive_from_host_clock(browser_host_ms());
+    if (without_audio_) return;
     asleep_ = false;
     board_watch_sound(nullptr);
     browser_audio_wanted(1);
@@ -143,6 +162,9 @@ EMSCRIPTEN_KEEPALIVE double browser_next_tick_ms() {
 // The program is waiting (given away), not ended.
 EMSCRIPTEN_KEEPALIVE int browser_waiting() {
     return page_clock.waiting() ? 1 : 0;
+}
+EMSCRIPTEN_KEEPALIVE void browser_without_audio(int without) {
+    page_clock.set_without_audio(without != 0);
 }
 EMSCRIPTEN_KEEPALIVE int browser_sound_made() {
     return board_sound_made() ? 1 : 0;

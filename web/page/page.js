@@ -355,6 +355,9 @@ const page = {
     saves_written: 0, // the saves of `test` written whole
     updated: false, // a newer build of the page waits for the next load
     running: new Set(), // the nodes of the programs that have not ended
+    audio_change: null, // the resume() or suspend() on its way
+    audio_watch: null, // the wait for the audio to start
+    without_audio: false, // the audio did not start: the programs go on without sound
 };
 window.murmelin = page;
 
@@ -422,6 +425,7 @@ function start_program(program, args, files, options = {}) {
     };
     if (context === page.context) {
         page.running.add(node);
+        if (page.without_audio) node.port.postMessage({ type: "audio", running: false });
         audio_wanted();
     }
     node.onprocessorerror = () => log(`${program} stopped: its processor failed`);
@@ -464,7 +468,7 @@ function run_command(line) {
 // A dropped recording plays as `velp FILE` plays it.
 async function play_recording(file) {
     const bytes = new Uint8Array(await file.arrayBuffer());
-    await sound_on();
+    sound_on();
     const run = { file: file.name, sounded: false, status: null };
     page.recordings.push(run);
     start_program("velp", [file.name], { [file.name]: bytes }, {
@@ -474,20 +478,67 @@ async function play_recording(file) {
 }
 
 // The audio runs while a program wants it: it costs nothing stopped, while the only program
-// waits for a key in silence.
+// waits for a key in silence. One change at a time: what is wanted is decided again once the
+// browser has made the last one, so that a wish that came meanwhile is never lost.
 function audio_wanted() {
-    if (page.gesture_ms === null) return;
+    if (page.gesture_ms === null || page.audio_change) return;
     const wanted = [...page.running].some((node) => !node.asleep);
-    if (wanted && page.context.state === "suspended") page.context.resume();
-    if (!wanted && page.context.state === "running") page.context.suspend();
+    const state = page.context.state;
+    if (wanted && state === "suspended") resume_audio();
+    else if (!wanted && state === "running") change_audio(page.context.suspend());
+}
+
+function resume_audio() {
+    change_audio(page.context.resume());
+    watch_audio_start();
+}
+
+function change_audio(change) {
+    page.audio_change = change;
+    change.then(() => {
+        page.audio_change = null;
+        audio_wanted();
+    }, (error) => {
+        page.audio_change = null; // decided again at the next gesture or wish
+        log(`The browser's audio: ${error.message}`);
+    });
 }
 
 // Browsers let a page make sound only after a gesture: the first click or key starts it.
-async function sound_on() {
+function sound_on() {
     if (page.gesture_ms === null) page.gesture_ms = performance.now();
-    if (page.context.state === "running") return;
-    await page.context.resume();
-    $("notice").textContent = "";
+    if (page.context.state === "running" || page.audio_change) return;
+    resume_audio();
+}
+
+// A browser that reaches no sound device may never start the audio (Firefox's resume() then
+// never settles): after a while the programs go on without sound, as murml does without a
+// device, and the sound comes back once the audio runs.
+const audio_start_ms = 3000;
+const gesture_notice =
+    "Click the screen or press a key to turn the sound on: browsers start sound only after you do.";
+const no_sound_notice = "No sound: the browser's audio did not start. Murmelin goes on without it.";
+
+function watch_audio_start() {
+    if (page.audio_watch !== null || page.context.state === "running") return;
+    page.audio_watch = setTimeout(() => {
+        page.audio_watch = null;
+        if (page.context.state === "running" || page.without_audio) return;
+        page.without_audio = true;
+        for (const node of page.running) node.port.postMessage({ type: "audio", running: false });
+        $("notice").textContent = no_sound_notice;
+    }, audio_start_ms);
+}
+
+function audio_state_changed() {
+    if (page.context.state !== "running") return;
+    clearTimeout(page.audio_watch);
+    page.audio_watch = null;
+    const notice = $("notice").textContent;
+    if (notice === no_sound_notice || notice === gesture_notice) $("notice").textContent = "";
+    if (!page.without_audio) return;
+    page.without_audio = false;
+    for (const node of page.running) node.port.postMessage({ type: "audio", running: true });
 }
 
 // ---- Keys -----------------------------------------------------------------------------------
@@ -639,6 +690,7 @@ async function main() {
     // Some browsers let a page sound at once; this one waits for the first gesture in every
     // browser, so that the greeting is never missed and the notice always holds.
     if (page.context.state === "running") await page.context.suspend();
+    page.context.addEventListener("statechange", audio_state_changed);
     await page.context.audioWorklet.addModule("worklet.js");
     show_test(stored_test());
     // What another tab saved.
@@ -684,8 +736,7 @@ async function main() {
     keep_offline();
     start_shell();
     $("screen").focus();
-    $("notice").textContent =
-        "Click the screen or press a key to turn the sound on: browsers start sound only after you do.";
+    $("notice").textContent = gesture_notice;
     page.ready = true;
 }
 

@@ -10,7 +10,9 @@
 // first frame that is not silent was rendered, at the host's time host_ms), glyphs (the glyph of each character code),
 // audio { wanted } (the machine's clock sleeps, or wakes: the page may stop its audio or must
 // start it), tick_in { ms } (while it sleeps: when the page's next tick is due).
-// Messages from the page: key { key, character, modifiers }, tick (the host's clock moved).
+// Messages from the page: key { key, character, modifiers }, tick (the host's clock moved),
+// audio { running } (the page's audio runs, or it does not start: the host's clock moves the
+// machine on without sound).
 
 class MurmelinProcessor extends AudioWorkletProcessor {
     constructor(options) {
@@ -77,6 +79,8 @@ class MurmelinProcessor extends AudioWorkletProcessor {
         if (this.ended) return;
         if (message.type === "key")
             this.m._browser_key(message.key, message.character, message.modifiers);
+        else if (message.type === "audio")
+            this.m._browser_without_audio(message.running ? 0 : 1);
         this.host_tick();
     }
 

@@ -58,7 +58,9 @@ class Page {
             await this.page.waitForFunction((t) => window.murmelin.screen.text().includes(t),
                 { timeout: seconds * 1000, polling: 50 }, text);
         } catch (error) {
-            throw new Error(`"${text}" never showed; the screen:\n${await this.screen_text()}`);
+            const audio = await this.page.evaluate(() =>
+                `${window.murmelin.context.state}, notice "${document.getElementById("notice").textContent}"`);
+            throw new Error(`"${text}" never showed (the audio ${audio}); the screen:\n${await this.screen_text()}`);
         }
     }
 

@@ -70,6 +70,9 @@ page_each() {
     shift
     cat >"$page_dir/script.cjs"
     for browser in ${PAGE_BROWSERS:-chromium firefox}; do
-        PAGE_BROWSER=$browser page_node "$page_dir/script.cjs" "$@" || return 1
+        PAGE_BROWSER=$browser page_node "$page_dir/script.cjs" "$@" && continue
+        echo "---- the sound server's log, its end ----" >&2
+        tail -n 20 "$page_dir/pulse/log" >&2 2>/dev/null
+        return 1
     done
 }
