@@ -1,8 +1,8 @@
-// DOS and BIOS services that have nothing of their own to model: time, memory, exit.
+// DOS and BIOS services that have nothing of their own to model: time and memory (the
+// program's exit is power-off's, at the edge).
 #include <cstdlib>
 
 #include "board.h"
-#include "host.h"
 #include "pc.h"
 #include "time_source.h"
 
@@ -29,9 +29,4 @@ void* far_alloc(std::uint32_t bytes) {
 }
 void far_free(void* block) {
     std::free(block);
-}
-
-void dos_exit(int status) {
-    if (!pc_power_off() && status == 0) status = 1;
-    std::exit(status);
 }

@@ -8,6 +8,7 @@
 
 #include "machine_clock.h"
 #include "pc.h"
+#include "processor.h"
 #include "time_source.h"
 
 namespace {
@@ -31,6 +32,8 @@ void pump() {
 
 void keyboard_attach(KeySource* new_source) {
     source = new_source;
+    processor_watch_keys({&keyboard_before_wait, &keyboard_input_arrived,
+                          source != nullptr && source->shows_before_wait()});
 }
 KeySource* keyboard_source() {
     return source;

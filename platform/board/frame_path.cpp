@@ -48,3 +48,17 @@ void FramePath::take_end(TimerClocks until, std::vector<float>& out) {
     out.resize(old_size + static_cast<std::size_t>(end_frame - steps.frames_read()));
     steps.read(out.data() + old_size, out.size() - old_size);
 }
+
+TimerClocks FramePath::end_of_next(std::size_t count) const {
+    const BandLimitedSteps& steps = board.steps;
+    return steps.time_of_frame(steps.frames_read() + count);
+}
+
+void FramePath::read_next(float* out, std::size_t count) {
+    board.steps.read(out, count);
+}
+
+TimerClocks FramePath::end_of_latency(TimerClocks until) {
+    const BandLimitedSteps& steps = board.steps;
+    return steps.time_of_frame(steps.frame_of(until) + BandLimitedSteps::latency_frames + 1);
+}

@@ -27,6 +27,14 @@ class FramePath {
     // instant.
     void take_end(TimerClocks until, std::vector<float>& out);
 
+    // For a clock that takes frames in quanta of its own (the page's audio, 128 at a time):
+    // the machine time at which `count` more frames are final, and those frames, read as
+    // they come (no latency skipped: that audio starts wherever it is woken).
+    TimerClocks end_of_next(std::size_t count) const;
+    void read_next(float* out, std::size_t count);
+    // Machine time at which the frames that the steps' latency holds at `until` are final.
+    static TimerClocks end_of_latency(TimerClocks until);
+
   private:
     // Frames final up to `until`, with due_ moved on to the next batch; 0 while they are
     // fewer than a batch and not `all`.

@@ -1,4 +1,4 @@
-// The host's own clock, as the real-time clocks alone read it: a steady clock and waits on
+// The host's own clock, as the stream clock alone reads it: a steady clock and waits on
 // it. Tests put a fake in its place.
 #pragma once
 
@@ -22,6 +22,3 @@ class HostClock {
     // whether it has input.
     virtual bool sleep(int input_fd, std::chrono::microseconds timeout);
 };
-
-// The steady clock of the host.
-HostClock& steady_host_clock();

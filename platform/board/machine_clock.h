@@ -2,7 +2,7 @@
 // virtual clock (as fast as the host computes, only while the program waits) and the stream
 // clock (the same on the program's thread, paced by a sound device that takes written frames;
 // it follows the host's clock when its device stalls); the page has its own. Power-on
-// chooses one. Internal to the platform.
+// wires one. Internal to the platform.
 #pragma once
 
 #include <atomic>
@@ -40,5 +40,5 @@ class MachineClock {
 };
 
 MachineClock& machine_clock();
-// Chooses the clock (nullptr: the virtual clock with no output). The caller keeps it alive.
+// Wires the clock (nullptr: the virtual clock with no output). The caller keeps it alive.
 void set_machine_clock(MachineClock* clock);

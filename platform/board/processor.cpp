@@ -3,13 +3,17 @@
 #include "processor.h"
 
 #include "board.h"
-#include "keyboard.h"
-#include "machine_clock.h"
 
 namespace {
 std::uint64_t cycles_owed = 0; // 8088 cycles not yet a whole timer clock
 std::uint16_t emulated_flags = 0x0002;
 CpuClass cpu_class = CpuClass::host;
+
+bool no_key() {
+    return false;
+}
+// Until the BIOS attaches a source of keys: none arrives.
+HaltKeys keys{nullptr, &no_key, false};
 
 bool emulated_8088() {
     return cpu_class == CpuClass::i8088;
@@ -22,6 +26,11 @@ void processor_reset(CpuClass cpu) {
     emulated_flags = 0x0002;
 }
 
+void processor_watch_keys(const HaltKeys& watched) {
+    keys = watched;
+    if (keys.arrived == nullptr) keys.arrived = &no_key;
+}
+
 void disable_interrupts() {
     board.interrupts_enabled = false;
 }
@@ -32,18 +41,17 @@ void enable_interrupts() {
 }
 
 void halt() {
-    keyboard_before_wait();
-    machine_clock().halt(keyboard_input_arrived);
+    if (keys.shows_before_wait) keys.before_wait();
+    machine_clock().halt(keys.arrived);
 }
 
 void halt_while(const std::atomic<std::int16_t>& flag) {
-    const KeySource* keys = keyboard_source();
-    if (keys != nullptr && keys->shows_before_wait()) {
+    if (keys.shows_before_wait) {
         // The terminal shows what changed before every halt.
         while (flag.load() != 0) halt();
         return;
     }
-    machine_clock().halt_while(flag, keyboard_input_arrived);
+    machine_clock().halt_while(flag, keys.arrived);
 }
 
 std::uint16_t read_flags() {

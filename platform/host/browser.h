@@ -13,6 +13,7 @@
 #include <functional>
 #include <vector>
 
+#include "frame_path.h"
 #include "keyboard.h"
 #include "machine_clock.h"
 #include "timer_clock.h"
@@ -73,6 +74,7 @@ class BrowserClock final : public MachineClock {
     TimerClocks quantum_end_ = 0;
     std::size_t quantum_frames_ = 0;
     std::vector<float> frames_;
+    FramePath path_;
 };
 
 BrowserClock& browser_clock();

@@ -90,8 +90,7 @@ void BrowserClock::drive_from_host_clock(double now_ms) {
     host_drive_ms_ = now_ms;
     board_advance_to(machine_now() + elapsed_us * timer_input_hz / 1'000'000u);
     // The frames nobody heard are dropped, so that the audio starts again from the present.
-    frames_.resize(board.steps.frames_ready(machine_now()));
-    board.steps.read(frames_.data(), frames_.size());
+    path_.drop(machine_now(), true);
 }
 
 bool BrowserClock::host_tick(double now_ms) {
@@ -108,14 +107,12 @@ double BrowserClock::ms_until_due() const {
 }
 
 void BrowserClock::power_off() {
-    const std::uint64_t last_frame =
-        board.steps.frame_of(machine_now()) + BandLimitedSteps::latency_frames + 1;
-    wait_until(board.steps.time_of_frame(last_frame), false);
+    wait_until(FramePath::end_of_latency(machine_now()), false);
 }
 
 void BrowserClock::begin_quantum(std::size_t frames) {
     quantum_frames_ = frames;
-    quantum_end_ = board.steps.time_of_frame(board.steps.frames_read() + frames);
+    quantum_end_ = path_.end_of_next(frames);
 }
 
 bool BrowserClock::program_due() {
@@ -132,7 +129,7 @@ const float* BrowserClock::end_quantum() {
         return frames_.data();
     }
     board_advance_to(quantum_end_);
-    board.steps.read(frames_.data(), frames_.size());
+    path_.read_next(frames_.data(), frames_.size());
     return frames_.data();
 }
 

@@ -45,9 +45,9 @@ class BrowserPage final : public KeySource {
     void wait_for_input(int timeout_ms) override {
         pump();
         if (input_arrived()) return;
-        browser_clock().wait_until(
-            board.now + clocks_from_ms(static_cast<std::uint64_t>(timeout_ms > 0 ? timeout_ms : 1)),
-            true);
+        browser_clock().wait_until(machine_now() + clocks_from_ms(static_cast<std::uint64_t>(
+                                                       timeout_ms > 0 ? timeout_ms : 1)),
+                                   true);
     }
 
   private:

@@ -1,23 +1,18 @@
 // Power-on in the page: the browser's clock, its page or command line, and the board.
+#include <cstdlib>
+
 #include "bios_data.h"
 #include "board.h"
 #include "browser.h"
 #include "keyboard.h"
+#include "pc.h"
 #include "power.h"
 #include "processor.h"
 
 namespace {
 MachineConfig config;
 bool powered = false;
-MachineClock* current_clock = &browser_clock();
 } // namespace
-
-MachineClock& machine_clock() {
-    return *current_clock;
-}
-void set_machine_clock(MachineClock* new_clock) {
-    current_clock = new_clock != nullptr ? new_clock : &browser_clock();
-}
 
 const MachineConfig& machine_config() {
     return config;
@@ -38,16 +33,22 @@ void pc_power_on(const MachineConfig& new_config) {
     board_reset();
     processor_reset(config.cpu);
     bios_data_reset(config.video_mode);
-    current_clock = &browser_clock();
+    set_machine_clock(&browser_clock());
     keyboard_attach(open_browser_page(config.display));
     powered = true;
 }
 
 bool pc_power_off() {
     if (!powered) return true;
-    current_clock->power_off();
+    machine_clock().power_off();
     if (KeySource* page = keyboard_source()) page->give_back();
     keyboard_attach(nullptr);
     powered = false;
     return true; // the page's sound has no file that could fail to be written
+}
+
+// The program's end is the machine's: a sound that could not all be written fails it.
+void dos_exit(int status) {
+    if (!pc_power_off() && status == 0) status = 1;
+    std::exit(status);
 }

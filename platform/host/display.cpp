@@ -115,7 +115,7 @@ KeySource* open_display(const std::string& program_name) {
     std::string problem;
     if (!terminal_take(problem)) {
         std::fprintf(stderr, "%s: %s\n", program_name.c_str(), problem.c_str());
-        dos_exit(1);
+        return nullptr;
     }
     // Never freed: the exit handlers use them until the process is gone.
     presenter = new Presenter(terminal_output());

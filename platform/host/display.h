@@ -6,7 +6,7 @@
 #include "keyboard.h"
 
 // Takes the terminal for the display: checks that there is one and that it is large enough
-// (a program without one ends with a line on standard error and status 1), and gives the
+// (without one it says so in a line on standard error and gives nullptr), and gives the
 // back end that shows the active text page and routes the terminal's keys into the keyboard
 // buffer. It lives as long as the process.
 KeySource* open_display(const std::string& program_name);

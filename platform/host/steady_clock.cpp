@@ -1,7 +1,5 @@
-// The host's steady clock, for the real-time clock.
-#include "host_clock.h"
-
-#include <poll.h>
+// The host's steady clock, for the stream clock.
+#include "steady_clock.h"
 
 namespace {
 
@@ -17,13 +15,6 @@ class SteadyHostClock final : public HostClock {
 SteadyHostClock steady;
 
 } // namespace
-
-bool HostClock::sleep(int input_fd, std::chrono::microseconds timeout) {
-    pollfd fd{input_fd, POLLIN, 0};
-    // Rounded up: a wait that ends early only comes back to sleep again.
-    const auto timeout_ms = static_cast<int>((timeout.count() + 999) / 1000);
-    return poll(&fd, input_fd >= 0 ? 1 : 0, timeout_ms) > 0 && (fd.revents & POLLIN) != 0;
-}
 
 HostClock& steady_host_clock() {
     return steady;

@@ -21,6 +21,7 @@
 #include "processor.h"
 #include "pulse_device.h"
 #include "sdl_device.h"
+#include "steady_clock.h"
 #include "stream_clock.h"
 #include "terminal_kind.h"
 #include "testing.h"
@@ -31,8 +32,6 @@ namespace {
 
 MachineConfig config;
 bool powered = false;
-VirtualClock silent_clock(nullptr);
-MachineClock* current_clock = &silent_clock;
 
 // What the machine was wired from at power-on; kept until the next power-on.
 std::unique_ptr<WavWriter> wav;
@@ -108,18 +107,11 @@ void power_on_board(const MachineConfig& new_config) {
     board_reset();
     processor_reset(config.cpu);
     bios_data_reset(config.video_mode);
-    current_clock = &silent_clock;
+    set_machine_clock(nullptr);
     powered = true;
 }
 
 } // namespace
-
-MachineClock& machine_clock() {
-    return *current_clock;
-}
-void set_machine_clock(MachineClock* new_clock) {
-    current_clock = new_clock != nullptr ? new_clock : &silent_clock;
-}
 
 const MachineConfig& machine_config() {
     return config;
@@ -174,23 +166,26 @@ void pc_power_on(const MachineConfig& new_config) {
             dos_exit(1);
         }
         virtual_clock = std::make_unique<VirtualClock>(wav.get());
-        current_clock = virtual_clock.get();
+        set_machine_clock(virtual_clock.get());
         break;
     }
     case AudioOut::none:
         virtual_clock = std::make_unique<VirtualClock>(nullptr);
-        current_clock = virtual_clock.get();
+        set_machine_clock(virtual_clock.get());
         break;
     case AudioOut::device:
         // The program's thread writes to the device, which is the machine's clock.
         stream_clock = std::make_unique<StreamClock>(
             steady_host_clock(), open_stream_device(), stream_chunk_frames,
             [](const char* what) { notice(what); }, &keyboard_input_fd);
-        current_clock = stream_clock.get();
+        set_machine_clock(stream_clock.get());
         break;
     }
     if (config.display) {
-        keyboard_attach(open_display(config.program_name));
+        KeySource* display = open_display(config.program_name);
+        // Without the terminal there is no interactive mode: that has been said.
+        if (display == nullptr) dos_exit(1);
+        keyboard_attach(display);
     } else {
         keyboard_attach(open_cli_terminal(config.tokens_from_input));
     }
@@ -200,7 +195,7 @@ void pc_power_on(const MachineConfig& new_config) {
 
 bool pc_power_off() {
     if (!powered) return true;
-    current_clock->power_off();
+    machine_clock().power_off();
     bool written = true;
     if (wav && wav->is_open() && !wav->close()) {
         notice("cannot write " + wav_name() + ": " + std::strerror(wav->error()));
@@ -213,6 +208,12 @@ bool pc_power_off() {
     return written;
 }
 
+// The program's end is the machine's: a sound that could not all be written fails it.
+void dos_exit(int status) {
+    if (!pc_power_off() && status == 0) status = 1;
+    std::exit(status);
+}
+
 // ---- Tests --------------------------------------------------------------------------------
 
 void machine_power_on_for_test(CpuClass cpu, std::vector<float>* frames) {
@@ -223,7 +224,7 @@ void machine_power_on_for_test(CpuClass cpu, std::vector<float>* frames) {
     power_on_board(test_config);
     if (frames != nullptr) capture = std::make_unique<Capture>(*frames);
     virtual_clock = std::make_unique<VirtualClock>(capture.get());
-    current_clock = virtual_clock.get();
+    set_machine_clock(virtual_clock.get());
 }
 
 void machine_power_off_for_test() {
