@@ -12,6 +12,9 @@
 # read-only folder are real mounts where the machine allows them (as root).
 set -u
 bin=$(cd "${1:-build/bin}" && pwd)
+for program in murml velp murml-pack; do
+    [ -x "$bin/$program" ] || { echo "no $program in $bin (BIN_DIR is a build's bin folder)" >&2; exit 2; }
+done
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../tests/e2e/lib/pulse.sh"
 work=$(mktemp -d)
