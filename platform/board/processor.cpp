@@ -28,7 +28,6 @@ void processor_reset(CpuClass cpu) {
 
 void processor_watch_keys(const HaltKeys& watched) {
     keys = watched;
-    if (keys.arrived == nullptr) keys.arrived = &no_key;
 }
 
 void disable_interrupts() {

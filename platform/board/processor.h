@@ -10,7 +10,8 @@ void processor_reset(CpuClass cpu);
 
 // What a halt asks of the keyboard's side, which the BIOS wires when it attaches a source of
 // keys: that source's showing of what changed before a wait, and whether a key arrived.
-// `shows_before_wait` false spares every halt the call (a word's every sample is one).
+// `arrived` is always given; `shows_before_wait` false spares every halt the call to
+// `before_wait` (a word's every sample is one).
 struct HaltKeys {
     void (*before_wait)() = nullptr;
     MachineClock::KeyCheck arrived = nullptr;
