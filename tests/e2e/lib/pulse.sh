@@ -69,6 +69,12 @@ server_start() {
         done
         pipewire >"$pulse_dir/log" 2>&1 &
         pulse_pid=$!
+        # Its clients give up on a daemon that does not listen yet (pipewire-pulse then
+        # answers but can make no sink), which a loaded machine shows.
+        for _ in $(seq 200); do
+            [ -S "$XDG_RUNTIME_DIR/pipewire-0" ] && break
+            sleep 0.05
+        done
         wireplumber >"$pulse_dir/wireplumber.log" 2>&1 &
         pipewire_helpers="$! $pipewire_helpers"
         pipewire-pulse >"$pulse_dir/pipewire-pulse.log" 2>&1 &
