@@ -6,7 +6,7 @@
 . "$(dirname "$0")/lib/start.sh"
 set -o pipefail
 session=murml-pipe-$$
-on_exit() { tmux kill-session -t "$session" 2>/dev/null; }
+on_exit() { shell_pane_stop; }
 
 # What comes through the pipe (printf's escapes), and the same tokens as arguments.
 long_sentence=$(printf 'hello there %.0s' $(seq 60)) # 720 characters: far past 81
@@ -67,18 +67,18 @@ MURML_AUDIO=none "$bin/murml" <. 2>err.txt || status=$?
 # In a terminal: the pipe's pauses end at a key typed there, which stays typed for the shell.
 . "$here/lib/shell_pane.sh"
 shell_pane_start
-tmux send-keys -t "$session" -l "echo del100 hello del100 | SDL_AUDIODRIVER=dummy $bin/murml; echo status=\$?"
-tmux send-keys -t "$session" Enter
+shell_tmux send-keys -t "$session" -l "echo del100 hello del100 | SDL_AUDIODRIVER=dummy $bin/murml; echo status=\$?"
+shell_tmux send-keys -t "$session" Enter
 sleep 0.5
 start=$(date +%s%N)
-tmux send-keys -t "$session" -l "q"
+shell_tmux send-keys -t "$session" -l "q"
 wait_for 'status=0'
 elapsed_ms=$((($(date +%s%N) - start) / 1000000))
 ((elapsed_ms < 3000)) || fail "the key did not end the pipe's pauses ($elapsed_ms ms)"
 sleep 0.2
 screen_text | grep -q '^\$ q$' || fail "the typed key was lost: $(screen_text)"
-tmux send-keys -t "$session" BSpace
-tmux send-keys -t "$session" -l "stty -a | tr ' ' '\n' | grep -E '^-?(echo|icanon)\$' | tr '\n' ' '; echo modes-back"
-tmux send-keys -t "$session" Enter
+shell_tmux send-keys -t "$session" BSpace
+shell_tmux send-keys -t "$session" -l "stty -a | tr ' ' '\n' | grep -E '^-?(echo|icanon)\$' | tr '\n' ' '; echo modes-back"
+shell_tmux send-keys -t "$session" Enter
 wait_for '^icanon echo modes-back$'
 echo "cli pipe: ok"

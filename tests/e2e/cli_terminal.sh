@@ -2,7 +2,7 @@
 # shell; echo and line editing are back afterwards; in the background it is never stopped.
 . "$(dirname "$0")/lib/start.sh"
 session=murml-cli-$$
-on_exit() { tmux kill-session -t "$session" 2>/dev/null; }
+on_exit() { shell_pane_stop; }
 
 . "$here/lib/shell_pane.sh"
 shell_pane_start
@@ -11,14 +11,14 @@ shell_pane_start
 type_line "SDL_AUDIODRIVER=dummy $bin/murml del100 hello del100; echo status=\$?"
 sleep 0.5
 start=$(date +%s%N)
-tmux send-keys -t "$session" -l "q"
+shell_tmux send-keys -t "$session" -l "q"
 wait_for 'status=0'
 elapsed_ms=$((($(date +%s%N) - start) / 1000000))
 [ "$elapsed_ms" -lt 3000 ] || fail "the key did not end the pauses ($elapsed_ms ms)"
 # The key was not taken: it waits at the shell's new prompt.
 sleep 0.2
 screen_text | tail -n +1 | grep -q '^\$ q$' || fail "the typed key was lost: $(screen_text)"
-tmux send-keys -t "$session" BSpace
+shell_tmux send-keys -t "$session" BSpace
 
 type_line "stty -a | tr ' ' '\n' | grep -E '^-?(echo|icanon)\$' | tr '\n' ' '; echo"
 wait_for '^icanon echo$'
@@ -27,13 +27,13 @@ wait_for '^icanon echo$'
 # back each time.
 type_line "clear; SDL_AUDIODRIVER=dummy $bin/murml del100 del100"
 sleep 0.5
-tmux send-keys -t "$session" C-c
+shell_tmux send-keys -t "$session" C-c
 sleep 0.3
 type_line "stty -a | tr ' ' '\n' | grep -E '^-?(echo|icanon)\$' | tr '\n' ' '; echo after-interrupt"
 wait_for '^icanon echo after-interrupt$'
 type_line "clear; SDL_AUDIODRIVER=dummy $bin/murml del100 del100"
 sleep 0.5
-tmux send-keys -t "$session" C-z
+shell_tmux send-keys -t "$session" C-z
 wait_for 'Stopped'
 type_line "stty -a | tr ' ' '\n' | grep -E '^-?(echo|icanon)\$' | tr '\n' ' '; echo while-stopped"
 wait_for '^icanon echo while-stopped$'

@@ -24,14 +24,19 @@ for token in folder fifo /dev/zero /dev/stdin big huge; do
     MURML_AUDIO=wav:oops.wav timeout 10 "$bin/murml" "$token" </dev/null || fail "$token: status $?"
     assert_near "$(wav_frames oops.wav)" "$(clocks_to_frames "$(word_clocks oops 128)")" 10 "$token"
 done
-# A file without read permission, for a user without root's rights (root reads anything).
+# A file without read permission, for a user without root's rights (root reads anything), in
+# a folder that user can enter: a private TMPDIR (mode 0700, as libpam-tmpdir makes it) is not.
+other=$(mktemp -d /tmp/murml-odd-tokens.XXXXXX)
+on_exit() { rm -rf "$other"; }
+chmod 777 "$other"
+head -c 100 /dev/zero >"$other/unreadable"
+chmod 000 "$other/unreadable"
 head -c 100 /dev/zero >unreadable
 chmod 000 unreadable
-chmod 777 "$work"
 if [ "$(id -u)" -eq 0 ] && setpriv --reuid=65534 --regid=65534 --clear-groups env MURML_AUDIO=none "$bin/murml" sp3 2>/dev/null; then
-    setpriv --reuid=65534 --regid=65534 --clear-groups env MURML_AUDIO=wav:"$work/unreadable.wav" "$bin/murml" unreadable ||
+    (cd "$other" && setpriv --reuid=65534 --regid=65534 --clear-groups env MURML_AUDIO=wav:unreadable.wav "$bin/murml" unreadable) ||
         fail "unreadable: status $?"
-    assert_near "$(wav_frames unreadable.wav)" "$(clocks_to_frames "$(word_clocks oops 128)")" 10 "unreadable"
+    assert_near "$(wav_frames "$other/unreadable.wav")" "$(clocks_to_frames "$(word_clocks oops 128)")" 10 "unreadable"
 elif [ "$(id -u)" -ne 0 ]; then
     MURML_AUDIO=wav:unreadable.wav "$bin/murml" unreadable || fail "unreadable: status $?"
     assert_near "$(wav_frames unreadable.wav)" "$(clocks_to_frames "$(word_clocks oops 128)")" 10 "unreadable"

@@ -27,11 +27,14 @@ page_build=$page_root/build-web
 sh "$page_root/scripts/build-web.sh" --tests || fail "the page did not build"
 
 page_dir=$(mktemp -d)
-# Runs in strict mode too: nothing in it may fail the test that has passed.
+# Runs in strict mode too: nothing in it may fail the test that has passed, and no step stops
+# the ones after it.
 page_cleanup() {
-    page_unserve
-    pulse_stop
-    rm -rf "$page_dir"
+    page_unserve || true
+    pulse_stop || true
+    bus_stop "${page_bus:-}" || true
+    unmount_under "$page_dir" || true
+    rm -rf "$page_dir" || true
 }
 page_outer_exit=$(trap -p EXIT | sed "s/^trap -- '\(.*\)' EXIT$/\1/")
 trap 'page_cleanup; eval "$page_outer_exit"' EXIT
@@ -61,6 +64,9 @@ page_serve "$page_build/site"
 
 # Firefox makes no sound, and never resumes its audio, without a sound server to play to.
 pulse_start "$page_dir/pulse" || fail "no sound server for the browsers"
+# The browsers reach for a session bus (for portals, the screen saver, accessibility).
+bus_start "$page_dir/bus" || fail "no session bus for the browsers"
+page_bus=$bus_pid
 
 page_node() {
     NODE_PATH="$page_build/node_modules:$here/lib" node "$@"

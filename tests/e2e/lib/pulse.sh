@@ -1,6 +1,8 @@
 # Private sound servers, each with a sink named speaker whose monitor can be recorded.
 # pulse_start sets PULSE_SERVER, HOME and XDG_RUNTIME_DIR for the programs started after it;
 # pulse_pid is the server's process (PipeWire's daemon, for a PipeWire server).
+# shellcheck source=bus.sh
+. "$(dirname "${BASH_SOURCE[0]}")/bus.sh"
 
 # A PulseAudio server as the tests start it: its null sink at the device's rate, in mono and
 # without rewinds (an idle null sink otherwise sleeps and loses the start of a sound), the
@@ -58,15 +60,9 @@ server_start() {
         ;;
     pipewire)
         # Its own runtime folder and session bus (WirePlumber needs one): nothing of the
-        # machine's is reached.
-        dbus-daemon --session --nofork --address="unix:path=$pulse_dir/bus" \
-            >"$pulse_dir/dbus.log" 2>&1 &
-        pipewire_helpers=$!
-        export DBUS_SESSION_BUS_ADDRESS=unix:path=$pulse_dir/bus
-        for _ in $(seq 100); do
-            [ -S "$pulse_dir/bus" ] && break
-            sleep 0.05
-        done
+        # machine's is reached, and no desktop service is started for it.
+        bus_start "$pulse_dir" || return 1
+        pipewire_helpers=$bus_pid
         pipewire >"$pulse_dir/log" 2>&1 &
         pulse_pid=$!
         # Its clients give up on a daemon that does not listen yet (pipewire-pulse then
