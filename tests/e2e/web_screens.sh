@@ -88,7 +88,7 @@ test("the page's screens", async () => {
     check(/│ Sentence 4 │ hello there /.test(compose), `Sentence 4:\n${compose}`);
     await page.press("F10");
     await page.until(() => murmelin.context.state === "running", 3);
-    await page.until((n) => atob(localStorage.getItem("murmelin.test") || "").length >= n, 15, desktop.length);
+    await page.until(() => murmelin.saves_written === 1, 15);
     const kept = await page.stored_test();
     check(JSON.stringify(kept) === JSON.stringify(desktop),
         `F10 kept ${kept.length} bytes, the desktop saved ${desktop.length}: ${kept.slice(0, 24)} / ${desktop.slice(0, 24)}`);

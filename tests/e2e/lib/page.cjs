@@ -16,7 +16,8 @@ function check(condition, message) {
     if (!condition) throw new Error(message);
 }
 
-// options: headed (a window on $DISPLAY), args (the browser's own), viewport.
+// options: headed (a window on $DISPLAY), args (the browser's own), prefs (Firefox's own),
+// viewport.
 async function launch(options = {}) {
     const viewport = options.viewport || (options.headed ? null : { width: 1100, height: 800 });
     if (browser_name === "firefox") {
@@ -26,7 +27,8 @@ async function launch(options = {}) {
             headless: !options.headed,
             args: options.args || [],
             // A browser's usual rule for sound: none before the user's first gesture.
-            extraPrefsFirefox: { "media.autoplay.default": 1, "media.autoplay.blocking_policy": 0 },
+            extraPrefsFirefox: { "media.autoplay.default": 1, "media.autoplay.blocking_policy": 0,
+                ...(options.prefs || {}) },
             defaultViewport: viewport,
         });
     }
@@ -85,10 +87,26 @@ class Page {
         for (const character of text) await this.press(character);
     }
 
-    // The recording file `test` as the page keeps it.
+    // The recording file `test` as the page keeps it: its records in the browser's IndexedDB,
+    // one after the other.
     stored_test() {
-        return this.page.evaluate(() => Array.from(atob(localStorage.getItem("murmelin.test") || ""),
-            (c) => c.charCodeAt(0)));
+        return this.page.evaluate(() => new Promise((resolve, reject) => {
+            const opening = indexedDB.open("murmelin");
+            opening.onerror = () => reject(opening.error);
+            opening.onsuccess = () => {
+                const database = opening.result;
+                if (!database.objectStoreNames.contains("test")) {
+                    database.close();
+                    return resolve([]);
+                }
+                const all = database.transaction("test").objectStore("test").getAll();
+                all.onerror = () => reject(all.error);
+                all.onsuccess = () => {
+                    database.close();
+                    resolve(all.result.flatMap((record) => Array.from(record)));
+                };
+            };
+        }));
     }
 
     evaluate(f, ...args) {
