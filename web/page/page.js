@@ -57,9 +57,11 @@ function request_done(request) {
 
 function transaction_done(transaction) {
     return new Promise((resolve, reject) => {
+        // The first error that the transaction met, be it a request's or its commit's.
+        let first = null;
         transaction.oncomplete = () => resolve();
-        transaction.onerror = () => reject(transaction.error);
-        transaction.onabort = () => reject(transaction.error || new DOMException("aborted", "AbortError"));
+        transaction.onerror = (event) => (first = first || event.target.error);
+        transaction.onabort = () => reject(transaction.error || first || new DOMException("aborted", "AbortError"));
     });
 }
 
@@ -126,7 +128,8 @@ const test_file = {
             if (!this.full_told) {
                 this.full_told = true;
                 log(`The browser's storage did not take a record of test (${error.name}): test keeps ` +
-                    `its ${this.length} bytes, and the records saved after that are lost.`);
+                    `its ${this.length} bytes, and records saved from now on are lost until the storage ` +
+                    "has room again.");
             }
             show_test();
             return false;
@@ -846,6 +849,12 @@ function touch_keys() {
     });
     typing.addEventListener("compositionend", (event) => {
         type_text(event.data || "");
+        typing.value = "";
+    });
+    // Text that came in without a beforeinput first (an editing command, some keyboards).
+    typing.addEventListener("input", (event) => {
+        if (event.isComposing || !typing.value) return;
+        type_text(typing.value);
         typing.value = "";
     });
 }

@@ -12,15 +12,30 @@ const executables = {
     firefox: process.env.FIREFOX || "/usr/bin/firefox-esr",
 };
 
+// A host name that is not this machine's: each browser the driver starts finds it at
+// 127.0.0.1, so that the page served there has a plain origin, as on a home network (where
+// neither AudioWorklet, nor the Web Locks API, nor a service worker is given to a page).
+const plain_host = "murmelin.test";
+function plain_url(url = process.env.PAGE_URL) {
+    const plain = new URL(url);
+    plain.hostname = plain_host;
+    return plain.href;
+}
+
 function check(condition, message) {
     if (!condition) throw new Error(message);
 }
 
 // options: headed (a window on $DISPLAY), args (the browser's own), prefs (Firefox's own),
-// viewport.
+// viewport, downloads (the folder that downloads go to, without asking).
 async function launch(options = {}) {
     const viewport = options.viewport || (options.headed ? null : { width: 1100, height: 800 });
     if (browser_name === "firefox") {
+        const downloads = options.downloads ? {
+            "browser.download.dir": options.downloads, "browser.download.folderList": 2,
+            "browser.download.useDownloadDir": true, "browser.download.always_ask_before_handling_new_types": false,
+            "browser.download.alwaysOpenPanel": false,
+        } : {};
         return puppeteer.launch({
             browser: "firefox",
             executablePath: executables.firefox,
@@ -28,19 +43,25 @@ async function launch(options = {}) {
             args: options.args || [],
             // A browser's usual rule for sound: none before the user's first gesture.
             extraPrefsFirefox: { "media.autoplay.default": 1, "media.autoplay.blocking_policy": 0,
-                ...(options.prefs || {}) },
+                "network.dns.localDomains": plain_host, ...downloads, ...(options.prefs || {}) },
             defaultViewport: viewport,
         });
     }
-    return puppeteer.launch({
+    const browser = await puppeteer.launch({
         executablePath: executables.chromium,
         headless: !options.headed,
         // A browser's usual rule for sound, whatever this one's build or profile allows:
         // the page makes none before the user's first gesture.
         args: ["--no-sandbox", "--no-first-run", "--disable-gpu",
-            "--autoplay-policy=document-user-activation-required", ...(options.args || [])],
+            "--autoplay-policy=document-user-activation-required",
+            `--host-resolver-rules=MAP ${plain_host} 127.0.0.1`, ...(options.args || [])],
         defaultViewport: viewport,
     });
+    if (options.downloads) {
+        const client = await browser.target().createCDPSession();
+        await client.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: options.downloads });
+    }
+    return browser;
 }
 
 class Page {
@@ -89,7 +110,12 @@ class Page {
 
     // The recording file `test` as the page keeps it: its records in the browser's IndexedDB,
     // one after the other.
-    stored_test() {
+    async stored_test() {
+        return (await this.stored_records()).flat();
+    }
+
+    // Each record of `test` that the page stored, as an array of bytes.
+    stored_records() {
         return this.page.evaluate(() => new Promise((resolve, reject) => {
             const opening = indexedDB.open("murmelin");
             opening.onerror = () => reject(opening.error);
@@ -103,10 +129,22 @@ class Page {
                 all.onerror = () => reject(all.error);
                 all.onsuccess = () => {
                     database.close();
-                    resolve(all.result.flatMap((record) => Array.from(record)));
+                    resolve(all.result.map((record) => Array.from(record)));
                 };
             };
         }));
+    }
+
+    // A finger's tap at (x, y), CSS pixels in the viewport: chromium's touch emulation, or
+    // Firefox's touch events (with its dom.w3c_touch_events.enabled) through WebDriver BiDi's
+    // input actions, which puppeteer's own tap does not give in the form Firefox takes.
+    async tap(x, y) {
+        if (browser_name !== "firefox") return this.page.touchscreen.tap(x, y);
+        await this.page.mainFrame().browsingContext.performActions([{
+            type: "pointer", id: "finger", parameters: { pointerType: "touch" },
+            actions: [{ type: "pointerMove", x: Math.round(x), y: Math.round(y), origin: "viewport" },
+                { type: "pointerDown", button: 0 }, { type: "pointerUp", button: 0 }],
+        }]);
     }
 
     evaluate(f, ...args) {
@@ -153,4 +191,4 @@ function test(name, body) {
     });
 }
 
-module.exports = { open_page, load, check, test, launch, browser_name };
+module.exports = { open_page, load, check, test, launch, browser_name, plain_url };
