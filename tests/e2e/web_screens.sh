@@ -128,6 +128,7 @@ async function walk(url, secure) {
     check(JSON.stringify(Array.from(fs.readFileSync(downloaded))) === JSON.stringify(desktop),
         `the download holds ${fs.readFileSync(downloaded).length} bytes`);
     fs.rmSync(downloads, { recursive: true, force: true });
+    await page.page.focus("#screen"); // the keys are the screen's again, as after a click on it
 
     // Keys typed faster than the program reads them (here all at once, right after the
     // sentence, while the machine runs with the sound) wait for it: none is lost, though the
