@@ -73,20 +73,32 @@ const test_file = {
     // The other pages of Murmelin hear of each record stored, to show the file's new length.
     channel: "BroadcastChannel" in self ? new BroadcastChannel("murmelin.test") : null,
 
+    // A browser whose storage cannot be opened (turned off for the site, say) still runs the
+    // page: it says so once, and what F10 saves is counted lost.
     async open() {
-        const opening = indexedDB.open(database_name, 1);
-        opening.onupgradeneeded = () => {
-            opening.result.createObjectStore(records_store, { autoIncrement: true });
-            opening.result.createObjectStore(length_store);
-        };
-        this.database = await request_done(opening);
+        try {
+            const opening = indexedDB.open(database_name, 1);
+            opening.onupgradeneeded = () => {
+                opening.result.createObjectStore(records_store, { autoIncrement: true });
+                opening.result.createObjectStore(length_store);
+            };
+            this.database = await request_done(opening);
+        } catch (error) {
+            this.full_told = true;
+            log(`The browser's storage cannot keep test (${error.name}): what F10 saves is lost.`);
+            return;
+        }
         // Another page of a newer build may need the database changed: this one steps aside.
         this.database.onversionchange = () => this.database.close();
-        if (localStorage.getItem(legacy_key) !== null) await with_test_lock(() => this.move_legacy());
+        try {
+            if (localStorage.getItem(legacy_key) !== null) await with_test_lock(() => this.move_legacy());
+        } catch (error) {
+            log(`test could not be moved from localStorage (${error.name}): it stays there.`);
+        }
         this.length = await this.stored_length();
         if (this.channel) {
             this.channel.onmessage = async () => {
-                this.length = await this.stored_length();
+                this.length = await this.stored_length().catch(() => this.length);
                 show_test();
             };
         }
@@ -99,6 +111,7 @@ const test_file = {
 
     // The whole file.
     async read() {
+        if (!this.database) return new Uint8Array(0);
         const transaction = this.database.transaction(records_store);
         const records = await request_done(transaction.objectStore(records_store).getAll());
         const bytes = new Uint8Array(records.reduce((n, record) => n + record.length, 0));
