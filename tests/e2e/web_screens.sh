@@ -118,10 +118,14 @@ async function walk(url, secure) {
     check(JSON.stringify(kept) === JSON.stringify(desktop),
         `F10 kept ${kept.length} bytes, the desktop saved ${desktop.length}: ${kept.slice(0, 24)} / ${desktop.slice(0, 24)}`);
     check(await page.evaluate(() => !document.getElementById("download").hidden), "no download of test");
-    // The download is a file named test, of those bytes.
+    // The download is a file named test, of those bytes. A browser writes it under another
+    // name (test.part, test.crdownload) and names it test once it is whole; Firefox puts an
+    // empty test beside the one it writes.
     await page.page.click("#download");
     const downloaded = path.join(downloads, "test");
-    for (let waited = 0; !fs.existsSync(downloaded); waited += 100) {
+    const whole = () => fs.existsSync(downloaded) && fs.statSync(downloaded).size > 0 &&
+        fs.readdirSync(downloads).every((file) => !/\.(part|crdownload)$/.test(file));
+    for (let waited = 0; !whole(); waited += 100) {
         check(waited < 15000, `no file test was downloaded: ${fs.readdirSync(downloads).join(", ") || "none"}`);
         await new Promise((resolve) => setTimeout(resolve, 100));
     }
