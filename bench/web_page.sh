@@ -1,9 +1,11 @@
 #!/bin/bash
-# The page in headless chromium: what it transfers (wasm, script, font), how soon after the
-# first gesture its first sound is heard (ROUNDS fresh loads, default 5), the share of a core
-# that all of chromium's processes take while the page idles on its menu and on its Compose
-# screen for SECONDS each (default 20; about:blank beside it), and a text capture of each
-# screen.
+# The page in headless chromium: what its first visit takes from the server (each file that
+# the page and its service worker ask for, against the site's size), how soon after the first
+# gesture its first sound is heard (ROUNDS fresh loads, default 5; from this machine, in an
+# AudioWorklet, and from a plain origin, on the page's thread), how long a save's records take
+# to be stored with nothing and with 5 MB stored, the share of a core that all of chromium's
+# processes take while the page idles on its menu and on its Compose screen for SECONDS each
+# (default 20; about:blank beside it), and a text capture of each screen.
 # Usage: bench/web_page.sh [SECONDS] [ROUNDS]
 set -eu
 seconds=${1:-20}
@@ -14,7 +16,9 @@ here=$(cd "$(dirname "$0")/../tests/e2e" && pwd)
 
 PAGE_SITE=$page_build/site page_node - "$seconds" "$rounds" <<'JS'
 const fs = require("fs");
-const { launch, open_page } = require("page.cjs");
+const path = require("path");
+const { spawn } = require("child_process");
+const { launch, load, open_page, plain_url } = require("page.cjs");
 const seconds = Number(process.argv[2]);
 const rounds = Number(process.argv[3]);
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -67,59 +71,112 @@ const percent = (share) => `${share.total.toFixed(2)} % (${Object.entries(share.
     .filter(([, v]) => v > 0).map(([k, v]) => `${k} ${v.toFixed(2)}`).join(", ")})`;
 
 (async () => {
-    // What one load transfers.
+    // What the first visit asks the server for, on a fresh profile, until the service worker
+    // keeps the page: each file sent whole (status 200) by a server of its own, as it logs
+    // them, the bytes of the files' bodies.
     {
+        const site = process.env.PAGE_SITE;
+        const server = spawn("python3", ["-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "-d", site],
+            { stdio: ["ignore", "pipe", "pipe"] });
+        const sent = [];
+        server.stderr.on("data", (data) => {
+            for (const [, file] of String(data).matchAll(/"GET (\S+) HTTP\/[0-9.]+" 200 /g)) sent.push(file);
+        });
+        const url = await new Promise((resolve) => {
+            let said = "";
+            server.stdout.on("data", (data) => {
+                said += data;
+                const found = /\((http:\/\/[^)]*)\)/.exec(said);
+                if (found) resolve(found[1]);
+            });
+        });
         const browser = await launch();
-        const tab = await browser.newPage();
-        const client = await tab.target().createCDPSession();
-        await client.send("Network.enable");
-        await client.send("Network.setCacheDisabled", { cacheDisabled: true });
-        const urls = new Map();
-        const sizes = new Map();
-        client.on("Network.responseReceived", (e) => urls.set(e.requestId, e.response.url));
-        client.on("Network.loadingFinished", (e) => sizes.set(e.requestId, e.encodedDataLength));
-        await tab.goto(process.env.PAGE_URL);
-        await tab.waitForFunction(() => window.murmelin && window.murmelin.ready);
+        const tab = await load(browser, null, url);
+        await tab.until(() => navigator.serviceWorker.controller !== null, 20);
         await sleep(500);
-        // The worklet's own module is fetched outside the page's network log: it is counted
-        // by its size as served.
-        let total = 0;
-        console.log("transferred:");
-        const names = [...urls.values()].map((url) => url.replace(process.env.PAGE_URL, "") || "index.html");
-        for (const [id, url] of urls) {
-            const bytes = sizes.get(id) || 0;
-            total += bytes;
-            console.log(`  ${String(bytes).padStart(8)}  ${url.replace(process.env.PAGE_URL, "") || "index.html"}`);
-        }
-        if (!names.includes("worklet.js")) {
-            const bytes = fs.statSync(`${process.env.PAGE_SITE}/worklet.js`).size;
-            total += bytes;
-            console.log(`  ${String(bytes).padStart(8)}  worklet.js (as served)`);
-        }
-        console.log(`  ${String(total).padStart(8)}  in all (${(total / 1048576).toFixed(3)} MiB)`);
         await browser.close();
+        server.kill();
+        const size = (file) => fs.statSync(path.join(site, file === "/" ? "index.html" : file)).size;
+        const site_bytes = fs.readdirSync(site).reduce((n, file) => n + size(file), 0);
+        console.log("the first visit, from the server:");
+        let total = 0;
+        for (const file of sent) {
+            total += size(file);
+            console.log(`  ${String(size(file)).padStart(8)}  ${file}`);
+        }
+        console.log(`  ${String(total).padStart(8)}  in ${sent.length} requests, for a site of ${site_bytes} bytes ` +
+            `in ${fs.readdirSync(site).length} files (${(total / site_bytes).toFixed(3)} x)`);
     }
 
     // The first sound after the first gesture, on fresh loads: rendered (the worklet's
     // clock), and heard (with the latency that the audio output reports).
-    const rendered = [], heard = [];
-    for (let round = 0; round < rounds; ++round) {
-        const page = await open_page();
-        const ready = await page.evaluate(() => performance.now());
-        await page.page.click("#screen");
-        await page.until(() => murmelin.first_sound_ms !== null, 10);
-        rendered.push(await page.evaluate(() => murmelin.first_sound_ms));
-        heard.push(await page.evaluate(() => murmelin.first_sound_ms +
-            (murmelin.context.baseLatency + murmelin.context.outputLatency) * 1000));
-        if (round === 0) console.log(`page ready (program started) ${ready.toFixed(0)} ms after navigation`);
-        await page.close();
-    }
     const figures = (list) => {
         const sorted = [...list].sort((a, b) => a - b);
         return `${list.map((ms) => ms.toFixed(1)).join(", ")} ms (median ${sorted[Math.floor(sorted.length / 2)].toFixed(1)})`;
     };
-    console.log(`first sound after the first gesture, rendered: ${figures(rendered)}`);
-    console.log(`first sound after the first gesture, heard: ${figures(heard)}`);
+    for (const [origin, url] of [["from this machine, in an AudioWorklet", process.env.PAGE_URL],
+        ["from a plain origin, on the page's thread", plain_url()]]) {
+        const rendered = [], heard = [];
+        for (let round = 0; round < rounds; ++round) {
+            const page = await load(await launch(), null, url);
+            const ready = await page.evaluate(() => performance.now());
+            await page.page.click("#screen");
+            await page.until(() => murmelin.first_sound_ms !== null, 10);
+            rendered.push(await page.evaluate(() => murmelin.first_sound_ms));
+            heard.push(await page.evaluate(() => murmelin.first_sound_ms +
+                (murmelin.context.baseLatency + murmelin.context.outputLatency) * 1000));
+            if (round === 0) console.log(`${origin}: page ready (program started) ${ready.toFixed(0)} ms after navigation`);
+            await page.close();
+        }
+        console.log(`${origin}: first sound after the first gesture, rendered: ${figures(rendered)}`);
+        console.log(`${origin}: first sound after the first gesture, heard: ${figures(heard)}`);
+    }
+
+    // A save's records stored (the time of each record's transaction, as the page appends it),
+    // with nothing stored and with 5 MB: saves of "hello there" on the Compose screen.
+    {
+        const page = await open_page();
+        await page.page.click("#screen");
+        await page.wait_for_text("Sample the Vocabulary", 60);
+        await page.press("c");
+        await page.wait_for_text(" COMPOSE ");
+        await page.press("ArrowDown", "ArrowDown", "ArrowDown");
+        await page.type("hello there");
+        await page.evaluate(() => {
+            const file = murmelin.test_file, append = file.append.bind(file);
+            window.record_ms = [];
+            file.append = async (bytes) => {
+                const start = performance.now();
+                const stored = await append(bytes);
+                record_ms.push(performance.now() - start);
+                return stored;
+            };
+        });
+        const saves = async (stored) => {
+            const per_save = [], per_record = [];
+            for (let save = 0; save < 5; ++save) {
+                const written = await page.evaluate(() => (record_ms.length = 0, murmelin.saves_written));
+                await page.press("F10");
+                await page.until((n) => murmelin.saves_written > n, 30, written);
+                const ms = await page.evaluate(() => record_ms);
+                per_save.push(ms.reduce((a, b) => a + b, 0));
+                per_record.push(...ms);
+            }
+            console.log(`a save's records stored, ${stored}: ${figures(per_save)} a save of ` +
+                `${per_record.length / 5} records; a record ${figures(per_record).replace(/^.*\(/, "(")}`);
+        };
+        await saves("nothing stored before");
+        await page.evaluate(async () => {
+            while (murmelin.test_file.length < 5 * 1048576) {
+                const record = new Uint8Array(64 * 1024);
+                crypto.getRandomValues(record);
+                await murmelin.test_file.append(record);
+            }
+            record_ms.length = 0;
+        });
+        await saves(`${(await page.evaluate(() => murmelin.test_file.length) / 1048576).toFixed(1)} MB stored`);
+        await page.close();
+    }
 
     // Idle on the menu, and each screen as the page shows it.
     const page = await open_page();

@@ -1,10 +1,12 @@
-# The page in headless chromium: it starts the interactive mode as the terminal does (the
-# title picture before any gesture, with a word that sound needs one), keys open Compose and
-# type into Sentence 4, F10 keeps the same records as the desktop's F10 saves for the same
-# sentence, and exit shows the farewell. Idle on the menu, the page stops its audio and the
-# status clock goes on; the next sound starts it again. A screen reader is told each new
-# screen and the item the keys move to (never the clock's ticks), and finds the highlighted
-# item selected in chromium's accessibility tree.
+# The page in headless chromium and Firefox, served from this machine and from a plain origin
+# (a host name that is not this machine's): it starts the interactive mode as the terminal
+# does (the title picture before any gesture, with a word that sound needs one), keys open
+# Compose and type into Sentence 4, F10 keeps the same records as the desktop's F10 saves for
+# the same sentence, its download is a file named test of those bytes, and exit shows the
+# farewell. Idle on the menu, the page stops its audio and the status clock goes on; the next
+# sound starts it again. A screen reader is told each new screen and the item the keys move
+# to (never the clock's ticks), and finds the highlighted item selected in chromium's
+# accessibility tree.
 # The terminal's harness keeps going past a failing command, as the terminal's tests do.
 set -u
 bin=$1
@@ -31,11 +33,34 @@ od -An -tu1 -v test | tr -s ' \n' '  ' | sed 's/^ //; s/ $//' >desktop_test
 
 page_each - "$work/desktop_test" <<'JS' || fail "the page's screens"
 const fs = require("fs");
-const { open_page, check, test, browser_name } = require("page.cjs");
+const os = require("os");
+const path = require("path");
+const { launch, load, check, test, browser_name, plain_url } = require("page.cjs");
 const desktop = fs.readFileSync(process.argv[2], "utf8").trim().split(" ").map(Number);
 
+// The page from this machine (a secure origin, where it plays in an AudioWorklet) and from a
+// host name that is not this machine's (a plain origin: it plays on the page's own thread).
+const origins = [
+    ["this machine", process.env.PAGE_URL, true],
+    ["a plain origin", plain_url(), false],
+];
+
 test("the page's screens", async () => {
-    const page = await open_page();
+    for (const [origin, url, secure] of origins) {
+        try {
+            await walk(url, secure);
+        } catch (error) {
+            throw new Error(`from ${origin}: ${error.message}`);
+        }
+    }
+});
+
+async function walk(url, secure) {
+    const downloads = fs.mkdtempSync(path.join(os.tmpdir(), "murmelin-downloads-"));
+    const page = await load(await launch({ downloads }), null, url);
+    check(await page.evaluate(() => isSecureContext) === secure, `a secure context: ${!secure}`);
+    check(await page.evaluate(() => murmelin.context.audioWorklet !== undefined) === secure,
+        `the page plays ${secure ? "without" : "in"} an AudioWorklet`);
     // Before any gesture: the frame and the title picture, and why there is no sound yet.
     await page.wait_for_text("M U R M  ∞  E L I N");
     const before = await page.screen_text();
@@ -88,11 +113,26 @@ test("the page's screens", async () => {
     check(/│ Sentence 4 │ hello there /.test(compose), `Sentence 4:\n${compose}`);
     await page.press("F10");
     await page.until(() => murmelin.context.state === "running", 3);
-    await page.until((n) => atob(localStorage.getItem("murmelin.test") || "").length >= n, 15, desktop.length);
+    await page.until(() => murmelin.saves_written === 1, 15);
     const kept = await page.stored_test();
     check(JSON.stringify(kept) === JSON.stringify(desktop),
         `F10 kept ${kept.length} bytes, the desktop saved ${desktop.length}: ${kept.slice(0, 24)} / ${desktop.slice(0, 24)}`);
     check(await page.evaluate(() => !document.getElementById("download").hidden), "no download of test");
+    // The download is a file named test, of those bytes. A browser writes it under another
+    // name (test.part, test.crdownload) and names it test once it is whole; Firefox puts an
+    // empty test beside the one it writes.
+    await page.page.click("#download");
+    const downloaded = path.join(downloads, "test");
+    const whole = () => fs.existsSync(downloaded) && fs.statSync(downloaded).size > 0 &&
+        fs.readdirSync(downloads).every((file) => !/\.(part|crdownload)$/.test(file));
+    for (let waited = 0; !whole(); waited += 100) {
+        check(waited < 15000, `no file test was downloaded: ${fs.readdirSync(downloads).join(", ") || "none"}`);
+        await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+    check(JSON.stringify(Array.from(fs.readFileSync(downloaded))) === JSON.stringify(desktop),
+        `the download holds ${fs.readFileSync(downloaded).length} bytes`);
+    fs.rmSync(downloads, { recursive: true, force: true });
+    await page.page.focus("#screen"); // the keys are the screen's again, as after a click on it
 
     // Keys typed faster than the program reads them (here all at once, right after the
     // sentence, while the machine runs with the sound) wait for it: none is lost, though the
@@ -116,6 +156,6 @@ test("the page's screens", async () => {
     await page.press("Enter");
     await page.wait_for_text("Sample the Vocabulary", 60);
     await page.close();
-});
+}
 JS
 echo "web_screens: ok"

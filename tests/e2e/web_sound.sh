@@ -1,6 +1,8 @@
-# What the page makes heard: the frames that its worklet renders for a sentence are the
-# desktop's WAV render of it, sample for sample; a recording dropped on the page plays as
-# velp plays it (and a damaged one is told as velp tells it); the command line speaks.
+# What the page makes heard, served from this machine (the programs in an AudioWorklet) and
+# from a plain origin (their processor on the page's thread, for a ScriptProcessorNode): the
+# frames that it renders for a sentence are the desktop's WAV render of it, sample for sample;
+# a recording dropped on the page plays as velp plays it (and a damaged one is told as velp
+# tells it); the command line speaks.
 . "$(dirname "$0")/lib/start.sh"
 . "$here/lib/page.sh"
 data_dir=$here/../../data
@@ -18,7 +20,7 @@ damaged_line=$(cat damaged.txt)
 page_each - "$work" "$damaged_line" <<'JS' || fail "the page's sound"
 const fs = require("fs");
 const path = require("path");
-const { open_page, check, test } = require("page.cjs");
+const { launch, load, check, test, plain_url } = require("page.cjs");
 const work = process.argv[2];
 const damaged_line = process.argv[3];
 
@@ -46,8 +48,22 @@ function compare(what, frames, samples) {
     check(loud > 4800, `${what}: the WAV is nearly silent (${loud} loud samples)`);
 }
 
+const origins = [["this machine", process.env.PAGE_URL, true], ["a plain origin", plain_url(), false]];
+
 test("the page's sound", async () => {
-    const page = await open_page();
+    for (const [origin, url, in_worklet] of origins) {
+        try {
+            await hear(url, in_worklet);
+        } catch (error) {
+            throw new Error(`from ${origin}: ${error.message}`);
+        }
+    }
+});
+
+async function hear(url, in_worklet) {
+    const page = await load(await launch(), null, url);
+    check(await page.evaluate(() => murmelin.context.audioWorklet !== undefined) === in_worklet,
+        `the page plays ${in_worklet ? "without" : "in"} an AudioWorklet`);
     const cases = [
         ["hello there", "murml", ["hello", "there"], {}, "hello.wav"],
         ["a sentence with speeds and a pause", "murml",
@@ -92,6 +108,6 @@ test("the page's sound", async () => {
     const command = await page.evaluate(() => murmelin.commands[0]);
     check(command.status === 0 && command.sounded, `the command line: ${JSON.stringify(command)}`);
     await page.close();
-});
+}
 JS
 echo "web_sound: ok"

@@ -10,10 +10,12 @@ const rows = 25;
 const device_rate_hz = Number("@device_rate_hz@");
 const cell_width = 8;
 const cell_height = 16;
-const storage_key = "murmelin.test";
 // The colour scheme's selection: its bar and titles are on cyan.
 const selection_background = 0x3;
-const frame_lines = ["─", "═"];
+// A title stands in a frame's horizontal line: the character before it reaches right into
+// it, or the one after it reaches left (a line, a corner, a tee); a vertical line does neither.
+const reaches_right = "─═┌└├┬┴┼╔╚╠╦╩╬╒╓╘╙╞╟╤╥╧╨╪╫";
+const reaches_left = "─═┐┘┤┬┴┼╗╝╣╦╩╬╕╖╛╜╡╢╤╥╧╨╪╫";
 const blink_ms = 530; // half of a blink of the cursor, as terminals have it
 const blink_timeout_ms = 10000; // the cursor's blinking after the last key or move
 
@@ -37,70 +39,170 @@ const $ = (id) => document.getElementById(id);
 
 // ---- The recording file ----------------------------------------------------------------
 
-function stored_test() {
-    const text = localStorage.getItem(storage_key) || "";
-    return Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+// `test` lives in the browser's IndexedDB, one entry a record in the order they were appended
+// (each appended in a transaction of its own, so a save costs the same however much the file
+// holds), beside its length. Pages before kept it base64-encoded in localStorage under this
+// key; the first page that finds it there moves it in front of the records.
+const legacy_key = "murmelin.test";
+const database_name = "murmelin";
+const records_store = "test"; // the records, by a key that counts up
+const length_store = "length"; // the bytes that the records hold, under the key "test"
+
+function request_done(request) {
+    return new Promise((resolve, reject) => {
+        request.onsuccess = () => resolve(request.result);
+        request.onerror = () => reject(request.error);
+    });
 }
 
-// The page's copy of `test`: what the browser's storage holds, and what it could not take.
-let test_bytes = null;
-
-function store_test(bytes) {
-    test_bytes = bytes;
-    let text = "";
-    for (let i = 0; i < bytes.length; i += 0x8000)
-        text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
-    try {
-        localStorage.setItem(storage_key, btoa(text));
-    } catch (error) {
-        // Nothing is lost while the page stays open: the download still has every byte.
-        log(`The browser's storage did not take test (${bytes.length} bytes: ${error.name}); ` +
-            "download it before you leave the page.");
-    }
-    show_test(bytes);
+function transaction_done(transaction) {
+    return new Promise((resolve, reject) => {
+        // The first error that the transaction met, be it a request's or its commit's.
+        let first = null;
+        transaction.oncomplete = () => resolve();
+        transaction.onerror = (event) => (first = first || event.target.error);
+        transaction.onabort = () => reject(transaction.error || first || new DOMException("aborted", "AbortError"));
+    });
 }
 
-let download_url = null;
-function show_test(bytes) {
-    $("recording").textContent = bytes.length === 0
+const test_file = {
+    database: null,
+    length: 0, // the bytes stored, as this page last learnt it
+    lost: 0, // the records that the storage did not take
+    full_told: false,
+    // The other pages of Murmelin hear of each record stored, to show the file's new length.
+    channel: "BroadcastChannel" in self ? new BroadcastChannel("murmelin.test") : null,
+
+    // A browser whose storage cannot be opened (turned off for the site, say) still runs the
+    // page: it says so once, and what F10 saves is counted lost.
+    async open() {
+        try {
+            const opening = indexedDB.open(database_name, 1);
+            opening.onupgradeneeded = () => {
+                opening.result.createObjectStore(records_store, { autoIncrement: true });
+                opening.result.createObjectStore(length_store);
+            };
+            this.database = await request_done(opening);
+        } catch (error) {
+            this.full_told = true;
+            log(`The browser's storage cannot keep test (${error.name}): what F10 saves is lost.`);
+            return;
+        }
+        // Another page of a newer build may need the database changed: this one steps aside.
+        this.database.onversionchange = () => this.database.close();
+        try {
+            if (localStorage.getItem(legacy_key) !== null) await with_test_lock(() => this.move_legacy());
+        } catch (error) {
+            log(`test could not be moved from localStorage (${error.name}): it stays there.`);
+        }
+        this.length = await this.stored_length();
+        if (this.channel) {
+            this.channel.onmessage = async () => {
+                this.length = await this.stored_length().catch(() => this.length);
+                show_test();
+            };
+        }
+    },
+
+    async stored_length() {
+        const transaction = this.database.transaction(length_store);
+        return (await request_done(transaction.objectStore(length_store).get("test"))) || 0;
+    },
+
+    // The whole file.
+    async read() {
+        if (!this.database) return new Uint8Array(0);
+        const transaction = this.database.transaction(records_store);
+        const records = await request_done(transaction.objectStore(records_store).getAll());
+        const bytes = new Uint8Array(records.reduce((n, record) => n + record.length, 0));
+        let at = 0;
+        for (const record of records) {
+            bytes.set(record, at);
+            at += record.length;
+        }
+        return bytes;
+    },
+
+    // Appends one record, whole or not at all; false when the storage did not take it.
+    async append(bytes) {
+        try {
+            const transaction = this.database.transaction([records_store, length_store], "readwrite");
+            transaction.objectStore(records_store).add(bytes);
+            const lengths = transaction.objectStore(length_store);
+            const before = await request_done(lengths.get("test"));
+            lengths.put((before || 0) + bytes.length, "test");
+            await transaction_done(transaction);
+            this.length = (before || 0) + bytes.length;
+            if (this.channel) this.channel.postMessage("appended");
+            show_test();
+            return true;
+        } catch (error) {
+            ++this.lost;
+            if (!this.full_told) {
+                this.full_told = true;
+                log(`The browser's storage did not take a record of test (${error.name}): test keeps ` +
+                    `its ${this.length} bytes, and records saved from now on are lost until the storage ` +
+                    "has room again.");
+            }
+            show_test();
+            return false;
+        }
+    },
+
+    // The records an older page kept in localStorage, in front of any that this one stored.
+    async move_legacy() {
+        const text = localStorage.getItem(legacy_key);
+        if (text === null) return;
+        const bytes = Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+        const transaction = this.database.transaction([records_store, length_store], "readwrite");
+        const records = transaction.objectStore(records_store);
+        const first = await request_done(records.openKeyCursor());
+        records.add(bytes, first ? first.key - 1 : 0);
+        const lengths = transaction.objectStore(length_store);
+        lengths.put(((await request_done(lengths.get("test"))) || 0) + bytes.length, "test");
+        await transaction_done(transaction);
+        localStorage.removeItem(legacy_key);
+    },
+};
+
+function show_test() {
+    const length = test_file.length;
+    let text = length === 0
         ? "The recording file test is empty (F10 on the Compose screen adds to it)."
-        : `The recording file test holds ${bytes.length} bytes.`;
-    const link = $("download");
-    if (download_url) URL.revokeObjectURL(download_url);
-    download_url = bytes.length ? URL.createObjectURL(new Blob([bytes])) : null;
-    link.hidden = !download_url;
-    if (download_url) link.href = download_url;
+        : `The recording file test holds ${length} bytes.`;
+    if (test_file.lost)
+        text += ` ${test_file.lost} record${test_file.lost === 1 ? " was" : "s were"} lost: the browser's storage did not take ${test_file.lost === 1 ? "it" : "them"}.`;
+    $("recording").textContent = text;
+    $("download").hidden = length === 0;
 }
 
-// The storage's copy, which another page of Murmelin may have added to, or the page's own when
-// the storage could not take it.
-function current_test() {
-    const stored = stored_test();
-    return test_bytes && test_bytes.length > stored.length ? test_bytes : stored;
+// The download is made when it is asked for, from what the storage holds then: a file of
+// bytes named test, with no extension that a browser would add for a type.
+async function download_test() {
+    const url = URL.createObjectURL(new Blob([await test_file.read()], { type: "application/octet-stream" }));
+    const link = document.createElement("a");
+    link.href = url;
+    link.download = "test";
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 60000);
 }
 
-function append_test(bytes) {
-    const before = current_test();
-    const after = new Uint8Array(before.length + bytes.length);
-    after.set(before);
-    after.set(bytes, before.length);
-    store_test(after);
-}
-
-// Every page of Murmelin (each tab) reads `test`, appends and writes it back only while it
-// holds this lock, and one save holds it from its first record to its last: the saves of two
-// tabs follow one another whole, never mixed. Without the Web Locks API (a page that is not
-// served from a secure origin) the records are appended as they come.
+// Every page of Murmelin (each tab) appends to `test` only while it holds this lock, and one
+// save holds it from its first record to its last: the saves of two tabs follow one another
+// whole, never mixed. Without the Web Locks API (a page that is not served from a secure
+// origin) the records are appended as they come, each one whole.
 const test_lock = "murmelin.test";
 function with_test_lock(body) {
     return navigator.locks ? navigator.locks.request(test_lock, body) : Promise.resolve().then(body);
 }
 
 // The save of a program, from its hold on `test` to its release: its records wait until this
-// page holds the lock, and the lock is let go once they are written.
+// page holds the lock, and the lock is let go once they are stored.
 function begin_save(node) {
     if (node.save) return;
-    const save = { records: [], holding: false, end: null };
+    const save = { records: [], holding: false, end: null, written: Promise.resolve() };
     const ended = new Promise((resolve) => (save.end = resolve));
     node.save = save;
     with_test_lock(async () => {
@@ -108,12 +210,15 @@ function begin_save(node) {
         write_records(save);
         await ended;
         write_records(save);
+        await save.written;
         ++page.saves_written;
     });
 }
 
+// The records go to the storage one after the other, in the order the program appended them.
 function write_records(save) {
-    for (const bytes of save.records.splice(0)) append_test(bytes);
+    for (const bytes of save.records.splice(0))
+        save.written = save.written.then(() => test_file.append(bytes));
 }
 
 function end_save(node) {
@@ -125,7 +230,7 @@ function end_save(node) {
 function test_appended(node, bytes) {
     const save = node.save;
     if (!save) {
-        with_test_lock(() => append_test(bytes));
+        with_test_lock(() => test_file.append(bytes));
         return;
     }
     save.records.push(bytes);
@@ -204,58 +309,52 @@ class Screen {
         }
         if (this.glyphs) {
             for (const r of lines_changed) this.show_line(r);
-            if (lines_changed.size) {
-                // A list of options while the screen has an item the keys move, plain text
-                // while it has none.
-                const text = $("text");
-                if (text.querySelector('mark[role="option"]')) {
-                    text.setAttribute("role", "listbox");
-                } else {
-                    text.removeAttribute("role");
-                }
-                this.tell(lines_changed);
-            }
+            if (lines_changed.size) this.tell(lines_changed);
         }
         this.show_cursor(row, column, shape);
     }
 
     // A row's text, its highlighted stretches (the cells on the selection's background) each
-    // in a mark of its own: a title (a heading) on a frame's line, or else the item that the
-    // keys move, the selected option for a screen reader.
+    // in a mark of its own: a title (a heading) in a frame's line, or else the item that the
+    // keys move, the selected option for a screen reader. A row that holds an option is a
+    // list box of its own, so that the list box holds nothing but text and its option.
     show_line(r) {
         const line = this.lines[r];
         line.textContent = "";
-        let run = "", marked = false, before = "";
-        const flush = () => {
-            if (!run) return;
-            if (marked) {
+        const character = (c) => String.fromCodePoint(this.glyphs[this.cells[r * columns + c] & 0xff]);
+        const on_bar = (c) => (this.cells[r * columns + c] >> 12) === selection_background;
+        let options = 0;
+        for (let first = 0; first < columns;) {
+            let last = first;
+            while (last + 1 < columns && on_bar(last + 1) === on_bar(first)) ++last;
+            let run = "";
+            for (let c = first; c <= last; ++c) run += character(c);
+            if (!on_bar(first)) {
+                line.appendChild(document.createTextNode(run));
+            } else {
                 const mark = document.createElement("mark");
                 mark.textContent = run;
-                if (frame_lines.includes(before)) {
+                const title = (first > 0 && reaches_right.includes(character(first - 1))) ||
+                    (last + 1 < columns && reaches_left.includes(character(last + 1)));
+                if (title) {
                     mark.setAttribute("role", "heading");
                     mark.setAttribute("aria-level", "2");
                 } else {
                     mark.setAttribute("role", "option");
                     mark.setAttribute("aria-selected", "true");
+                    ++options;
                 }
                 line.appendChild(mark);
-            } else {
-                line.appendChild(document.createTextNode(run));
             }
-            run = "";
-        };
-        for (let c = 0; c < columns; ++c) {
-            const cell = this.cells[r * columns + c];
-            const character = String.fromCodePoint(this.glyphs[cell & 0xff]);
-            const on_bar = (cell >> 12) === selection_background;
-            if (on_bar !== marked) {
-                flush();
-                before = c > 0 ? String.fromCodePoint(this.glyphs[this.cells[r * columns + c - 1] & 0xff]) : "";
-                marked = on_bar;
-            }
-            run += character;
+            first = last + 1;
         }
-        flush();
+        if (options) {
+            line.setAttribute("role", "listbox");
+            line.setAttribute("aria-label", "The item the keys move");
+        } else {
+            line.removeAttribute("role");
+            line.removeAttribute("aria-label");
+        }
     }
 
     // What a screen reader says of a change: the new screen's text when most of it changed,
@@ -340,6 +439,97 @@ class Screen {
     }
 }
 
+// ---- The programs' audio ------------------------------------------------------------------
+
+// Each program runs in a node of its own whose frames are the machine's clock: an
+// AudioWorkletNode where the browser has AudioWorklet (a secure origin: https, or this
+// machine), else a ScriptProcessorNode, which every origin has, running the same processor
+// on the page's own thread. Both hand Web Audio the frames that the processor makes, in its
+// quanta of 128, so the page's sound is the same either way.
+const quantum_frames = 128;
+const script_frames = 1024; // about 21 ms a callback: the page's thread may be busy a while
+
+// Makes the worklet's module ready in `context`; without AudioWorklet, loads it into the
+// page once: the processor's class, as the module registers it.
+let page_processor = null;
+async function prepare_audio(context) {
+    if (context.audioWorklet) {
+        await context.audioWorklet.addModule("worklet.js");
+        return;
+    }
+    if (page_processor) return;
+    const response = await fetch("worklet.js");
+    if (!response.ok) throw new Error(`worklet.js: ${response.status}`);
+    const source = await response.text();
+    // The module's globals, as a worklet has them. Emscripten's runtime takes a global
+    // print() for its console, which on a page is the one that prints the page: hidden.
+    let registered = null;
+    const base = class {
+        constructor() {
+            this.port = page_processor_port;
+        }
+    };
+    new Function("AudioWorkletProcessor", "registerProcessor", "print", "printErr", source)(
+        base, (name, processor) => (registered = processor), undefined, undefined);
+    if (!registered) throw new Error("worklet.js registered no processor");
+    page_processor = registered;
+}
+let page_processor_port = null;
+
+// A program's processor on the page's thread, as an AudioWorkletNode looks to the page: its
+// port, connect() and disconnect(); `context` null for none (a render).
+class PageThreadNode {
+    constructor(context, processor_options) {
+        const channel = new MessageChannel();
+        this.port = channel.port1;
+        this.onprocessorerror = null;
+        page_processor_port = channel.port2;
+        try {
+            this.processor = new page_processor({ processorOptions: processor_options });
+        } finally {
+            page_processor_port = null;
+        }
+        if (!context) return;
+        this.script = context.createScriptProcessor(script_frames, 1, 1);
+        this.script.onaudioprocess = (event) => this.process(event.outputBuffer.getChannelData(0));
+    }
+
+    // Fills `frames` a quantum at a time; a processor that fails is silent from then on.
+    process(frames) {
+        if (this.failed) {
+            frames.fill(0);
+            return;
+        }
+        try {
+            for (let at = 0; at < frames.length; at += quantum_frames)
+                this.processor.process([], [[frames.subarray(at, at + quantum_frames)]]);
+        } catch (error) {
+            this.failed = true;
+            frames.fill(0);
+            if (this.onprocessorerror) this.onprocessorerror(error);
+        }
+    }
+
+    connect(destination) {
+        this.script.connect(destination);
+    }
+
+    disconnect() {
+        this.script.disconnect();
+        this.script.onaudioprocess = null;
+    }
+}
+
+function program_node(context, processor_options) {
+    if (context.audioWorklet) {
+        return new AudioWorkletNode(context, "murmelin", {
+            numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [1],
+            processorOptions: processor_options,
+        });
+    }
+    return new PageThreadNode(context, processor_options);
+}
+
 // ---- Programs -----------------------------------------------------------------------------
 
 const page = {
@@ -359,6 +549,7 @@ const page = {
     audio_watch: null, // the wait for the audio to start
     without_audio: false, // the audio did not start: the programs go on without sound
 };
+page.test_file = test_file;
 window.murmelin = page;
 
 function log(line) {
@@ -368,14 +559,8 @@ function log(line) {
 // Starts `program` with `args` in a node of its own. `on_exit` hears its status.
 function start_program(program, args, files, options = {}) {
     const context = options.context || page.context;
-    const node = new AudioWorkletNode(context, "murmelin", {
-        numberOfInputs: 0,
-        numberOfOutputs: 1,
-        outputChannelCount: [1],
-        processorOptions: {
-            program, args, files, glyphs: options.glyphs === true,
-            wasm: page.wasm[program],
-        },
+    const node = program_node(context, {
+        program, args, files, glyphs: options.glyphs === true, wasm: page.wasm[program],
     });
     node.port.onmessage = (event) => {
         const message = event.data;
@@ -433,9 +618,9 @@ function start_program(program, args, files, options = {}) {
     return node;
 }
 
-function start_shell() {
+async function start_shell() {
     page.exited = null;
-    page.shell = start_program("murml", [], { test: current_test() }, {
+    page.shell = start_program("murml", [], { test: await test_file.read() }, {
         glyphs: true,
         on_page: (message) => page.screen.show(message),
         on_sound: (message) => {
@@ -454,12 +639,12 @@ function start_shell() {
 }
 
 // Tokens typed on the command line are spoken as `murml WORD...` speaks them.
-function run_command(line) {
+async function run_command(line) {
     const tokens = line.trim().split(/\s+/).filter((token) => token.length);
     if (tokens.length === 0) return;
     const run = { tokens, sounded: false, status: null };
     page.commands.push(run);
-    start_program("murml", tokens, { test: current_test() }, {
+    start_program("murml", tokens, { test: await test_file.read() }, {
         on_sound: () => (run.sounded = true),
         on_exit: (status) => (run.status = status),
     });
@@ -655,21 +840,35 @@ function cell_at(event) {
 }
 
 // The row of on-screen keys, and the device's keyboard for typing (a field that passes on
-// what is typed into it, a character at a time).
+// what is typed into it, a character at a time). A keyboard that composes (a phone's, which
+// offers words as they are typed; an input method) shows its composition in the field, and
+// what it commits is typed once, at the composition's end.
 function touch_keys() {
     for (const button of document.querySelectorAll("#keys button[data-key]")) {
         button.addEventListener("pointerdown", (event) => event.preventDefault()); // the focus stays
         button.addEventListener("click", () => press(pc(button.dataset.key)));
     }
     const typing = $("typing");
+    const type_text = (text) => {
+        for (const character of text) press({ key: -1, character: character.codePointAt(0), modifiers: 0 });
+    };
     $("keyboard").addEventListener("click", () => typing.focus());
     typing.addEventListener("beforeinput", (event) => {
+        if (event.isComposing || /Composition/.test(event.inputType)) return; // the field shows it
         if (event.inputType === "deleteContentBackward") press(pc("Backspace"));
         else if (event.inputType === "insertLineBreak") press(pc("Enter"));
-        else if (event.data)
-            for (const character of event.data)
-                press({ key: -1, character: character.codePointAt(0), modifiers: 0 });
+        else if (event.data) type_text(event.data);
         event.preventDefault();
+    });
+    typing.addEventListener("compositionend", (event) => {
+        type_text(event.data || "");
+        typing.value = "";
+    });
+    // Text that came in without a beforeinput first (an editing command, some keyboards).
+    typing.addEventListener("input", (event) => {
+        if (event.isComposing || !typing.value) return;
+        type_text(typing.value);
+        typing.value = "";
     });
 }
 
@@ -691,13 +890,15 @@ async function main() {
     // browser, so that the greeting is never missed and the notice always holds.
     if (page.context.state === "running") await page.context.suspend();
     page.context.addEventListener("statechange", audio_state_changed);
-    await page.context.audioWorklet.addModule("worklet.js");
-    show_test(stored_test());
-    // What another tab saved.
-    window.addEventListener("storage", (event) => {
-        if (event.key === storage_key) show_test(stored_test());
-    });
+    await prepare_audio(page.context);
+    await test_file.open();
+    show_test();
+    $("download").addEventListener("click", () => download_test().catch((error) =>
+        log(`test could not be read from the browser's storage: ${error.message}`)));
 
+    // A device whose pointer is a finger gets the screen and the keys laid out for touch from
+    // the start; another, at its first touch of the screen.
+    if (matchMedia("(pointer: coarse)").matches) document.body.classList.add("touch");
     document.addEventListener("keydown", on_key);
     $("screen").addEventListener("pointerdown", (event) => {
         if (event.pointerType === "touch") {
@@ -734,7 +935,7 @@ async function main() {
     });
 
     keep_offline();
-    start_shell();
+    await start_shell();
     $("screen").focus();
     $("notice").textContent = gesture_notice;
     page.ready = true;
@@ -758,14 +959,30 @@ function keep_offline() {
 // Renders the first `seconds` of what `program` (murml or velp) makes of `args`, as fast as
 // the machine computes, through the same worklet: the frames as a WAV file of the same sound
 // holds them.
+// Without AudioWorklet, the processor that a ScriptProcessorNode would run on the page's
+// thread fills the frames itself, in the same quanta.
 page.render = async (program, args, files, seconds) => {
-    const context = new OfflineAudioContext(1, Math.round(seconds * device_rate_hz), device_rate_hz);
-    await context.audioWorklet.addModule("worklet.js");
+    const frames = Math.round(seconds * device_rate_hz);
+    const context = new OfflineAudioContext(1, frames, device_rate_hz);
+    await prepare_audio(context);
     let delay = 0;
-    start_program(program, args, files, { context, on_start: (m) => (delay = m.output_delay_frames) });
-    const rendered = await context.startRendering();
-    return Array.from(rendered.getChannelData(0).subarray(delay));
+    if (context.audioWorklet) {
+        start_program(program, args, files, { context, on_start: (m) => (delay = m.output_delay_frames) });
+        const rendered = await context.startRendering();
+        return Array.from(rendered.getChannelData(0).subarray(delay));
+    }
+    const node = new PageThreadNode(null, { program, args, files, glyphs: false, wasm: page.wasm[program] });
+    const rendered = new Float32Array(frames);
+    node.process(rendered);
+    delay = await new Promise((resolve) => {
+        node.port.onmessage = (event) => {
+            if (event.data.type === "start") resolve(event.data.output_delay_frames);
+        };
+    });
+    node.port.close();
+    return Array.from(rendered.subarray(delay));
 };
+
 
 main().catch((error) => {
     $("notice").textContent = `Murmelin could not start: ${error.message}`;

@@ -12,33 +12,56 @@ const executables = {
     firefox: process.env.FIREFOX || "/usr/bin/firefox-esr",
 };
 
+// A host name that is not this machine's: each browser the driver starts finds it at
+// 127.0.0.1, so that the page served there has a plain origin, as on a home network (where
+// neither AudioWorklet, nor the Web Locks API, nor a service worker is given to a page).
+const plain_host = "murmelin.test";
+function plain_url(url = process.env.PAGE_URL) {
+    const plain = new URL(url);
+    plain.hostname = plain_host;
+    return plain.href;
+}
+
 function check(condition, message) {
     if (!condition) throw new Error(message);
 }
 
-// options: headed (a window on $DISPLAY), args (the browser's own), viewport.
+// options: headed (a window on $DISPLAY), args (the browser's own), prefs (Firefox's own),
+// viewport, downloads (the folder that downloads go to, without asking).
 async function launch(options = {}) {
     const viewport = options.viewport || (options.headed ? null : { width: 1100, height: 800 });
     if (browser_name === "firefox") {
+        const downloads = options.downloads ? {
+            "browser.download.dir": options.downloads, "browser.download.folderList": 2,
+            "browser.download.useDownloadDir": true, "browser.download.always_ask_before_handling_new_types": false,
+            "browser.download.alwaysOpenPanel": false,
+        } : {};
         return puppeteer.launch({
             browser: "firefox",
             executablePath: executables.firefox,
             headless: !options.headed,
             args: options.args || [],
             // A browser's usual rule for sound: none before the user's first gesture.
-            extraPrefsFirefox: { "media.autoplay.default": 1, "media.autoplay.blocking_policy": 0 },
+            extraPrefsFirefox: { "media.autoplay.default": 1, "media.autoplay.blocking_policy": 0,
+                "network.dns.localDomains": plain_host, ...downloads, ...(options.prefs || {}) },
             defaultViewport: viewport,
         });
     }
-    return puppeteer.launch({
+    const browser = await puppeteer.launch({
         executablePath: executables.chromium,
         headless: !options.headed,
         // A browser's usual rule for sound, whatever this one's build or profile allows:
         // the page makes none before the user's first gesture.
         args: ["--no-sandbox", "--no-first-run", "--disable-gpu",
-            "--autoplay-policy=document-user-activation-required", ...(options.args || [])],
+            "--autoplay-policy=document-user-activation-required",
+            `--host-resolver-rules=MAP ${plain_host} 127.0.0.1`, ...(options.args || [])],
         defaultViewport: viewport,
     });
+    if (options.downloads) {
+        const client = await browser.target().createCDPSession();
+        await client.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: options.downloads });
+    }
+    return browser;
 }
 
 class Page {
@@ -85,10 +108,43 @@ class Page {
         for (const character of text) await this.press(character);
     }
 
-    // The recording file `test` as the page keeps it.
-    stored_test() {
-        return this.page.evaluate(() => Array.from(atob(localStorage.getItem("murmelin.test") || ""),
-            (c) => c.charCodeAt(0)));
+    // The recording file `test` as the page keeps it: its records in the browser's IndexedDB,
+    // one after the other.
+    async stored_test() {
+        return (await this.stored_records()).flat();
+    }
+
+    // Each record of `test` that the page stored, as an array of bytes.
+    stored_records() {
+        return this.page.evaluate(() => new Promise((resolve, reject) => {
+            const opening = indexedDB.open("murmelin");
+            opening.onerror = () => reject(opening.error);
+            opening.onsuccess = () => {
+                const database = opening.result;
+                if (!database.objectStoreNames.contains("test")) {
+                    database.close();
+                    return resolve([]);
+                }
+                const all = database.transaction("test").objectStore("test").getAll();
+                all.onerror = () => reject(all.error);
+                all.onsuccess = () => {
+                    database.close();
+                    resolve(all.result.map((record) => Array.from(record)));
+                };
+            };
+        }));
+    }
+
+    // A finger's tap at (x, y), CSS pixels in the viewport: chromium's touch emulation, or
+    // Firefox's touch events (with its dom.w3c_touch_events.enabled) through WebDriver BiDi's
+    // input actions, which puppeteer's own tap does not give in the form Firefox takes.
+    async tap(x, y) {
+        if (browser_name !== "firefox") return this.page.touchscreen.tap(x, y);
+        await this.page.mainFrame().browsingContext.performActions([{
+            type: "pointer", id: "finger", parameters: { pointerType: "touch" },
+            actions: [{ type: "pointerMove", x: Math.round(x), y: Math.round(y), origin: "viewport" },
+                { type: "pointerDown", button: 0 }, { type: "pointerUp", button: 0 }],
+        }]);
     }
 
     evaluate(f, ...args) {
@@ -135,4 +191,4 @@ function test(name, body) {
     });
 }
 
-module.exports = { open_page, load, check, test, launch, browser_name };
+module.exports = { open_page, load, check, test, launch, browser_name, plain_url };
