@@ -309,10 +309,18 @@ TerminalEvents terminal_take_events() {
 
 namespace {
 
-// A terminal that hung up while its hangup signal is ignored: nobody sees or types any more,
-// so the program ends as a hangup would end it, rather than spin on input that never comes.
+// A terminal that hung up: nobody sees or types any more, so the program ends as a hangup
+// ends it, rather than spin on input that never comes. The hangup itself may come later (a
+// shell between the terminal and the program passes it on only as it ends) or never (it is
+// ignored): the signal goes through the handlers in place for it, which finish a WAV file's
+// header and give the terminal back before its default action. One ignored from the start
+// has no handler; then only the default action is left.
 void end_if_lost(const pollfd& terminal) {
     if ((terminal.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0) return;
+    struct sigaction current {};
+    if (sigaction(SIGHUP, nullptr, &current) == 0 &&
+        ((current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_IGN))
+        raise(SIGHUP);
     give_back();
     signal(SIGHUP, SIG_DFL);
     raise(SIGHUP);

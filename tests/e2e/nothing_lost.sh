@@ -66,6 +66,34 @@ for case in TERM:143:sizes INT:130:sizes HUP:129:sizes QUIT:131:sizes USR1:138:s
     [ ! -s stderr ] || fail "SIG$signal: stderr: $(cat stderr)"
 done
 set +m
+# A hangup in the interactive mode: the terminal closed under murml alone, and under a shell
+# that passes the hangup on only once murml has ended (it holds a trap), so that murml sees
+# its terminal gone before any signal.
+# how murml runs in the pane
+hangups=(
+    "alone|exec"
+    "under a waiting shell|trap 'sleep 1' HUP;"
+)
+for h in "${hangups[@]}"; do
+    IFS='|' read -r how prefix <<<"$h"
+    rm -f hup.wav
+    tmux_run new-session -d -s hup -x 80 -y 25 \
+        "export LANG=C.UTF-8 LC_ALL=C.UTF-8; cd $work; $prefix env MURML_AUDIO=wav:hup.wav $bin/murml; :"
+    for _ in $(seq 400); do
+        tmux_run capture-pane -p -t hup 2>/dev/null | grep -qF "Sample the Vocabulary" && break
+        sleep 0.05
+    done
+    tmux_run kill-session -t hup
+    for _ in $(seq 200); do
+        [ "$(od -An -tu4 -j40 -N4 hup.wav | tr -d ' ')" != 4294967295 ] && break
+        sleep 0.05
+    done
+    bytes=$(stat -c %s hup.wav)
+    data_size=$(od -An -tu4 -j40 -N4 hup.wav | tr -d ' ')
+    echo "a hangup, murml $how: $bytes bytes, the header's data size $data_size"
+    [ "$bytes" -gt 100000 ] && [ "$data_size" -eq $((bytes - 44)) ] ||
+        fail "a hangup, murml $how: a data size of $data_size in a $bytes-byte file"
+done
 # ulimit -f counts blocks of 1024 bytes: the file stops at 2 MiB.
 rm -f cut.wav
 status=0
