@@ -149,6 +149,61 @@ done
 [ "$(od -An -tx1 -j40 -N4 piped.wav | tr -d ' ')" = ffffffff ] || fail "the pipe's data size"
 cmp -s redirected.wav reference.wav || fail "wav:- to a file is not the file's WAV"
 
+# ---- murml-pack reads a stream to its end: a WAV made as it goes says "length unknown", and
+# what the stream holds is what counts, from a pipe, a FIFO or a file alike. ---------------
+MURML_AUDIO=wav:short.wav "$bin/murml" hello
+MURML_AUDIO=wav:long.wav "$bin/murml" hello there who is it hello there who is it
+"$bin/murml-pack" short.wav from_file.snd || fail "murml-pack short.wav"
+"$bin/murml-pack" --trim long.wav from_file_trimmed.snd || fail "murml-pack --trim long.wav"
+too_long="murml-pack: - would give 3986 bytes (3.42 s); murml plays sound files of up to 1999 bytes (1.72 s): pass --trim to keep only the start"
+# how the WAV comes, the options, the status, the sound file or the message expected
+pack_streams=(
+    "pipe|short.wav||0|from_file.snd"
+    "pipe|long.wav|--trim|0|from_file_trimmed.snd"
+    "pipe|long.wav||1|$too_long"
+    "fifo|short.wav||0|from_file.snd"
+)
+for p in "${pack_streams[@]}"; do
+    IFS='|' read -r how wav options expected outcome <<<"$p"
+    rm -f streamed.snd stream_fifo
+    status=0
+    if [ "$how" = pipe ]; then
+        # shellcheck disable=SC2086 # the options are words
+        cat "$wav" | "$bin/murml-pack" $options - streamed.snd 2>stderr || status=$?
+    else
+        mkfifo stream_fifo
+        cat "$wav" >stream_fifo &
+        # shellcheck disable=SC2086
+        "$bin/murml-pack" $options stream_fifo streamed.snd 2>stderr || status=$?
+        wait
+    fi
+    echo "murml-pack $options from a $how of $wav: status $status $(cat stderr)"
+    [ "$status" -eq "$expected" ] || fail "murml-pack $options from a $how of $wav: status $status: $(cat stderr)"
+    if [ "$expected" -eq 0 ]; then
+        cmp -s streamed.snd "$outcome" || fail "murml-pack $options from a $how of $wav: not the file's sound"
+    else
+        [ "$(cat stderr)" = "$outcome" ] || fail "murml-pack from a $how of $wav: $(cat stderr)"
+    fi
+done
+MURML_AUDIO=wav:- "$bin/murml" hello | "$bin/murml-pack" - streamed.snd || fail "murml | murml-pack: status"
+cmp -s streamed.snd from_file.snd || fail "murml | murml-pack: not the file's sound"
+
+# ---- murml-pack ended by a signal while its temporary file is there (strace sends it as the
+# file is given its mode): nothing is left beside OUT, and OUT is as it was. --------------
+echo "an earlier sound" >kept.snd
+# signal, status
+for case in TERM:143 INT:130 HUP:129 QUIT:131 USR1:138 ALRM:142; do
+    IFS=: read -r signal expected <<<"$case"
+    status=0
+    strace -o /dev/null -e trace=fchmod -e inject=fchmod:signal="$signal" \
+        "$bin/murml-pack" short.wav kept.snd 2>/dev/null || status=$?
+    left=$(ls kept.snd.?????? 2>/dev/null)
+    echo "murml-pack, SIG$signal with its temporary file made: status $status, left ${left:-nothing}"
+    [ "$status" -eq "$expected" ] || fail "SIG$signal to murml-pack: status $status"
+    [ -z "$left" ] || fail "SIG$signal to murml-pack: $left left beside OUT"
+    [ "$(cat kept.snd)" = "an earlier sound" ] || fail "SIG$signal to murml-pack: OUT changed"
+done
+
 # ---- A WAV that cannot be written: one line naming it and why, status 1, before a word is
 # said. -------------------------------------------------------------------------------------
 mkdir -p readonly
@@ -245,11 +300,15 @@ saves=(
     "folder|mkdir test|Is a directory"
     "link|ln -s ../decoy test|a symbolic link"
     "dangling|ln -s ../made_by_the_link test|a symbolic link"
+    "hardlink|ln ../precious test|a file of more than one name (a hard link)"
+    "text|cp ../precious test|not a recording file (its records do not read to its end)"
+    "cut|head -c 30 ../two_sentences >test|not a recording file (its records do not read to its end)"
 )
+echo precious >precious
 for save in "${saves[@]}"; do
     IFS='|' read -r folder make reason <<<"$save"
     mkdir -p "$work/$folder"
-    (cd "$work/$folder" && $make)
+    (cd "$work/$folder" && eval "$make")
     cat >"$work/unwritable.sh" <<RUN
 cd "$work/$folder" && env PULSE_SERVER=unix:$work/no-server MURML_AUDIO=device "$bin/murml"
 RUN
@@ -276,4 +335,7 @@ RUN
 done
 [ "$(cat decoy)" = "not a recording" ] || fail "the link's target was written: $(od -c decoy | head -3)"
 [ ! -e made_by_the_link ] || fail "the dangling link's target was made"
+[ "$(cat precious)" = precious ] && [ "$(cat text/test)" = precious ] ||
+    fail "a file of two names, or a text, was appended to: $(od -c precious | head -3)"
+[ "$(stat -c %s cut/test)" -eq 30 ] || fail "a file cut inside a record was appended to"
 echo "nothing_lost: ok"
