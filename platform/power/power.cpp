@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "bios_data.h"
@@ -72,6 +73,22 @@ void say_held_notices() {
 // The WAV file as a message names it.
 std::string wav_name() {
     return config.wav_path == "-" ? "standard output" : config.wav_path;
+}
+
+// The input that the WAV file would overwrite (by any name, or standard output redirected
+// to it), or nullptr: a regular file only, as nothing else can be both.
+const MachineInput* input_overwritten() {
+    struct stat target {};
+    const bool found = config.wav_path == "-" ? fstat(STDOUT_FILENO, &target) == 0
+                                              : stat(config.wav_path.c_str(), &target) == 0;
+    if (!found || !S_ISREG(target.st_mode)) return nullptr;
+    for (const MachineInput& input : config.inputs) {
+        struct stat info {};
+        const bool is = input.path.empty() ? fstat(STDIN_FILENO, &info) == 0
+                                           : stat(input.path.c_str(), &info) == 0;
+        if (is && info.st_dev == target.st_dev && info.st_ino == target.st_ino) return &input;
+    }
+    return nullptr;
 }
 
 // A sound server's stream: 120 ms from a write to its sound, asking for half of it at a time
@@ -156,6 +173,13 @@ void pc_power_on(const MachineConfig& new_config) {
         wav = std::make_unique<WavWriter>();
         // Standard output is no place for sound when it is a terminal.
         const bool to_terminal = config.wav_path == "-" && isatty(STDOUT_FILENO);
+        if (const MachineInput* input = input_overwritten(); input != nullptr) {
+            std::fprintf(stderr, "%s: cannot write %s: it is %s, which the WAV would overwrite\n",
+                         config.program_name.c_str(), wav_name().c_str(),
+                         input->description.c_str());
+            wav.reset();
+            dos_exit(1);
+        }
         // A WAV that was asked for and cannot be written ends the program before it
         // speaks: the sound would be lost.
         if (to_terminal || !wav->open(config.wav_path, device_rate_hz)) {

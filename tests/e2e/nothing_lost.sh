@@ -235,6 +235,39 @@ for program in murml velp; do
 done
 [ ! -e nodir ] && [ -z "$(ls readonly)" ] || fail "a WAV was made where it could not be written"
 umount readonly 2>/dev/null
+
+# ---- A WAV that is one of the inputs, by any name: refused before a byte is written, in one
+# line, and the input stays whole. A word's name is no input, though a file has it. --------
+mkdir -p inputs
+(
+    cd inputs || exit 1
+    cp ../speed_only rec
+    cp ../from_file.snd ring
+    ln -s ring ring_link
+    echo hello >tokens
+    echo "a file named as a word" >hello
+)
+# the command (in inputs/), the file that must stay, the status, what is said
+wav_inputs=(
+    "MURML_AUDIO=wav:rec \$bin/velp rec|rec|1|velp: cannot write rec: it is the recording rec, which the WAV would overwrite"
+    "MURML_AUDIO=wav:ring \$bin/murml hello ring|ring|1|murml: cannot write ring: it is the sound file ring, which the WAV would overwrite"
+    "MURML_AUDIO=wav:ring_link \$bin/murml ./ring|ring|1|murml: cannot write ring_link: it is the sound file ./ring, which the WAV would overwrite"
+    "MURML_AUDIO=wav:- \$bin/velp rec >>rec|rec|1|velp: cannot write standard output: it is the recording rec, which the WAV would overwrite"
+    "MURML_AUDIO=wav:tokens \$bin/murml <tokens|tokens|1|murml: cannot write tokens: it is standard input, which the WAV would overwrite"
+    "MURML_AUDIO=wav:hello \$bin/murml hello|-|0|"
+)
+for w in "${wav_inputs[@]}"; do
+    IFS='|' read -r command kept expected said <<<"$w"
+    [ "$kept" = - ] || cp "inputs/$kept" kept_before
+    status=0
+    (cd inputs && eval "$command") 2>stderr || status=$?
+    echo "${command#*\$bin/}: status $status: $(cat stderr)"
+    [ "$status" -eq "$expected" ] || fail "${command#*\$bin/}: status $status"
+    [ "$(cat stderr)" = "$said" ] || fail "${command#*\$bin/}: $(cat stderr)"
+    [ "$kept" = - ] || cmp -s "inputs/$kept" kept_before || fail "${command#*\$bin/}: $kept was written"
+done
+[ "$(head -c 4 inputs/hello)" = RIFF ] && [ "$(stat -c %s inputs/hello)" -gt 10000 ] ||
+    fail "wav:hello: no WAV where a file had a word's name"
 mkdir -p small
 if mount -t tmpfs -o size=64k tmpfs small 2>/dev/null; then
     status=0
