@@ -157,9 +157,8 @@ std::string recording_loss_notice() {
     const std::uint32_t lost = recording_losses.records;
     const char* reason = error == EINVAL    ? "not a regular file"
                          : error == ELOOP   ? "a symbolic link"
-                         : error == EMLINK  ? "a file of more than one name (a hard link)"
-                         : error == EBADMSG ? "not a recording file (its records do not read "
-                                              "to its end)"
+                         : error == EMLINK  ? "a hard link"
+                         : error == EBADMSG ? "not a recording file"
                                             : std::strerror(error);
     return std::string("murml: could not save to ") + recording_file_name + ": " + reason + "; " +
            std::to_string(lost) + (lost == 1 ? " record" : " records") + " not saved\n";

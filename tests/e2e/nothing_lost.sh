@@ -285,6 +285,29 @@ else
     echo "nothing_lost: no tmpfs can be mounted here; the full disk's WAV is left out"
 fi
 
+# ---- A paste of 200 kB into a sentence: the field keeps its 64 cells (the last one takes
+# each character past them, as typing does), and the keys after it answer. -----------------
+{
+    for _ in $(seq 17000); do printf 'hello there '; done
+    printf 'Z'
+} >paste.txt
+tmux_start 80 25 "$bin/murml"
+tmux_wait_for "Sample the Vocabulary" 20
+tmux_press c
+tmux_wait_for " COMPOSE "
+tmux_press Down Down Down
+tmux_run load-buffer paste.txt
+tmux_run paste-buffer -t e2e
+pasted="hello there hello there hello there hello there hello there helZ"
+tmux_wait_for "Sentence 4 │ $pasted" 120
+tmux_press Up x
+tmux_wait_for "Sentence 3 │ xp8 Is any 1"
+tmux_press Escape
+tmux_wait_for "Sample the Vocabulary"
+tmux_press Escape
+[ "$(tmux_wait_exit 20)" = 0 ] || fail "after a paste: status"
+echo "a paste of $(stat -c %s paste.txt) bytes: the field holds its 64 cells, and the keys after it answer"
+
 # ---- Two saves at once, in two terminals in one folder: one sentence after the other. ----
 {
     speed_record 5; sound_record haha; speed_record 4; sound_record haha; speed_record 3
@@ -333,9 +356,9 @@ saves=(
     "folder|mkdir test|Is a directory"
     "link|ln -s ../decoy test|a symbolic link"
     "dangling|ln -s ../made_by_the_link test|a symbolic link"
-    "hardlink|ln ../precious test|a file of more than one name (a hard link)"
-    "text|cp ../precious test|not a recording file (its records do not read to its end)"
-    "cut|head -c 30 ../two_sentences >test|not a recording file (its records do not read to its end)"
+    "hardlink|ln ../precious test|a hard link"
+    "text|cp ../precious test|not a recording file"
+    "cut|head -c 30 ../two_sentences >test|not a recording file"
 )
 echo precious >precious
 for save in "${saves[@]}"; do

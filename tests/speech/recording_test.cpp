@@ -243,12 +243,11 @@ TEST_F(Recording, RecordsThatCouldNotBeWrittenAreCountedWithTheFirstReason) {
     EXPECT_EQ(recording_loss_notice(),
               "murml: could not save to test: a symbolic link; 2 records not saved\n");
     recording_losses = {3, EMLINK};
-    EXPECT_EQ(recording_loss_notice(), "murml: could not save to test: a file of more than one "
-                                       "name (a hard link); 3 records not saved\n");
+    EXPECT_EQ(recording_loss_notice(),
+              "murml: could not save to test: a hard link; 3 records not saved\n");
     recording_losses = {11, EBADMSG};
     EXPECT_EQ(recording_loss_notice(),
-              "murml: could not save to test: not a recording file (its records do not read to "
-              "its end); 11 records not saved\n");
+              "murml: could not save to test: not a recording file; 11 records not saved\n");
 }
 
 TEST_F(Recording, AFullDiskCountsTheRecordsThatDidNotFit) {
