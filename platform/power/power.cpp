@@ -128,6 +128,23 @@ void power_on_board(const MachineConfig& new_config) {
     powered = true;
 }
 
+// A setting's value as a message shows it: a control byte (a line end, an escape that would
+// work on the terminal) as \xNN, the rest as it is.
+std::string shown(const char* value) {
+    std::string text;
+    for (const char* c = value; *c != '\0'; ++c) {
+        const auto byte = static_cast<unsigned char>(*c);
+        if (byte < 0x20 || byte == 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(byte));
+            text += escaped;
+        } else {
+            text += *c;
+        }
+    }
+    return text;
+}
+
 } // namespace
 
 const MachineConfig& machine_config() {
@@ -152,7 +169,7 @@ MachineConfig config_from_environment(const char* program_name, bool display) {
             std::fprintf(stderr,
                          "%s: MURML_AUDIO=%s is not device, wav:FILE, wav:- or none; using "
                          "device\n",
-                         program_name, audio);
+                         program_name, shown(audio).c_str());
         }
     }
     if (const char* cpu = std::getenv("MURML_CPU"); cpu != nullptr && *cpu != '\0') {
@@ -160,13 +177,22 @@ MachineConfig config_from_environment(const char* program_name, bool display) {
             config.cpu = CpuClass::i8088;
         } else {
             std::fprintf(stderr, "%s: MURML_CPU=%s is not 8088; using the host's processor\n",
-                         program_name, cpu);
+                         program_name, shown(cpu).c_str());
         }
     }
     return config;
 }
 
 void pc_power_on(const MachineConfig& new_config) {
+    // Tokens from a standard input that no read can take (a directory) are an error that
+    // comes before anything else the program would say, a sound device's notice too.
+    struct stat tokens {};
+    if (new_config.tokens_from_input && fstat(STDIN_FILENO, &tokens) == 0 &&
+        S_ISDIR(tokens.st_mode)) {
+        std::fprintf(stderr, "%s: standard input: %s\n", new_config.program_name.c_str(),
+                     std::strerror(EISDIR));
+        std::exit(1);
+    }
     power_on_board(new_config);
     switch (config.audio) {
     case AudioOut::wav: {

@@ -266,6 +266,12 @@ for w in "${wav_inputs[@]}"; do
     [ "$(cat stderr)" = "$said" ] || fail "${command#*\$bin/}: $(cat stderr)"
     [ "$kept" = - ] || cmp -s "inputs/$kept" kept_before || fail "${command#*\$bin/}: $kept was written"
 done
+# Tokens from a folder: one line, and nothing before it (no sound device's notice).
+status=0
+env PULSE_SERVER="unix:$work/no-server" MURML_AUDIO=device "$bin/murml" </ 2>stderr || status=$?
+echo "murml </: status $status: $(cat stderr)"
+[ "$status" -eq 1 ] && [ "$(cat stderr)" = "murml: standard input: Is a directory" ] ||
+    fail "murml </: status $status: $(cat stderr)"
 [ "$(head -c 4 inputs/hello)" = RIFF ] && [ "$(stat -c %s inputs/hello)" -gt 10000 ] ||
     fail "wav:hello: no WAV where a file had a word's name"
 mkdir -p small
