@@ -304,7 +304,7 @@ fitted=$recipe_recordings.fitted
 if [[ ! -f $fitted/done ]]; then
     rm -rf "$fitted" "$fitted.store"
     mkdir -p "$fitted" "$fitted.store"
-    "$bin/murml-voice" "${quantiser_args[@]}" "${builder_args[@]}" --fitted "$fitted" \
+    "$bin/murml-voice" "${quantiser_args[@]}" "${builder_args[@]}" --voice "$engine" --pace "$rate" --fitted "$fitted" \
         "$root/tools/voice/$word_list" "$recipe_recordings" "$fitted.store" >/dev/null
     touch "$fitted/done"
 fi
@@ -352,7 +352,7 @@ for condition in "${conditions[@]}"; do
         ;;
     *)
         mkdir -p "$dir/store"
-        "$bin/murml-voice" "${channel[@]}" "${builder[@]}" "$words_list" \
+        "$bin/murml-voice" "${channel[@]}" "${builder[@]}" --voice "$engine" --pace "$rate" "$words_list" \
             "$(recordings_for "$words_list")" "$dir/store" >"$dir/report.txt"
         split_store "$dir/store" "$dir/sounds"
         printf '%s\0' "$dir/sounds"/*.snd | xargs -0 -P "$jobs" -I{} bash -c \
