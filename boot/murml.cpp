@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "host.h"
 #include "interpreter.h"
@@ -87,6 +88,10 @@ int main(int argc, char** argv) {
     const bool tokens_from_input = argc <= 1 && !file_is_console(standard_input);
     MachineConfig config = config_from_environment("murml", argc <= 1 && !tokens_from_input);
     config.tokens_from_input = tokens_from_input;
+    for (int i = 1; i < argc; ++i)
+        if (names_sound_file(argv[i]))
+            config.inputs.push_back({argv[i], std::string("the sound file ") + argv[i]});
+    if (tokens_from_input) config.inputs.push_back({"", "standard input"});
     pc_power_on(config);
     const int status = murml_main(argc, argv, tokens_from_input);
     dos_exit(status);

@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "host.h"
 #include "interpreter.h"
@@ -94,7 +95,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: velp FILE...\n");
         return 2;
     }
-    pc_power_on(config_from_environment("velp", false));
+    MachineConfig config = config_from_environment("velp", false);
+    for (int i = 1; i < argc; ++i)
+        config.inputs.push_back({argv[i], std::string("the recording ") + argv[i]});
+    pc_power_on(config);
     startup();
     int status = 0;
     for (int i = 1; i < argc; ++i) {

@@ -13,7 +13,7 @@ set -eu
 
 # Debian's names. What a build needs beyond these, by distribution, is in the tables below.
 build_packages="cmake g++ make pkg-config libsdl2-dev libpulse-dev libncurses-dev libsoxr-dev libsndfile1-dev flite1-dev"
-test_packages="clang-format libgtest-dev tmux sox libsox-fmt-base faketime libfaketime pulseaudio pulseaudio-utils time"
+test_packages="clang-format libgtest-dev tmux sox libsox-fmt-base faketime libfaketime pulseaudio pulseaudio-utils time strace"
 # The sound servers the tests play through, each a private one: PipeWire with its pulse server,
 # session manager and their session bus; ALSA's pulse plugin for SDL's way.
 sound_test_packages="pipewire pipewire-pulse wireplumber dbus-daemon libasound2-plugins"

@@ -95,6 +95,11 @@ void speak_token(const char* token) {
     play_sound_file(token);
 }
 
+bool names_sound_file(const char* token) {
+    return find_word(token) < 0 && !same_text(token, word_table[word_time].text) &&
+           !begins_with(token, "sp") && !begins_with(token, "del");
+}
+
 void speak_sentence(const char* sentence) {
     char copy[sentence_chars + 1] = {};
     std::strncpy(copy, sentence, sentence_chars);

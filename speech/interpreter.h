@@ -13,6 +13,9 @@ constexpr int sentence_chars = 81;
 // Carries out one token completely: a vocabulary word, "time", a speed command "sp<n>", a
 // pause command "del<n>", or else the name of a sound file ("oops" when it cannot be played).
 void speak_token(const char* token);
+// True for a token that speak_token takes for the name of a sound file: no vocabulary word,
+// not "time", and no speed or pause command.
+bool names_sound_file(const char* token);
 // Speaks the tokens of a sentence, split at runs of " ,.!?". Leaves the sentence unchanged.
 void speak_sentence(const char* sentence);
 // Sets voice_speed and timing_value; a speed outside 0..20 means the regular speed.

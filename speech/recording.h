@@ -23,7 +23,9 @@ void record_sound();
 // The save action: speaks `sentence` with recording on, so that its records are appended to
 // "test" in the order spoken. The one writer of recording_on. The save holds "test" from its
 // first record to its last: a save in another program waits, before its own first record,
-// for it to end, so that two saves never mix their records.
+// for it to end, so that two saves never mix their records. A "test" that is there but is no
+// recording file (its records do not read to its end: a text, or one that ends inside a
+// record) is not appended to, as one that cannot be opened: its records are counted lost.
 void save_sentence(const char* sentence);
 
 // The records that the saves of this run could not write, and the errno of the first. At

@@ -45,6 +45,12 @@ FileHandle file_open_append(const char* name) {
         errno = EINVAL;
         return no_file;
     }
+    // A file of several names (hard links) is another name's file as much as this one's.
+    if (info.st_nlink > 1) {
+        close(fd);
+        errno = EMLINK;
+        return no_file;
+    }
     open_files.insert(fd);
     return fd;
 }

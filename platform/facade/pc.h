@@ -120,8 +120,9 @@ constexpr FileHandle no_file = -1;
 // device, a pipe or a missing file gives no_file, at once.
 FileHandle file_open_read(const char* name);
 // Opens a file for appending, creating it when it is missing. Only a regular file opens, and
-// only by its own name, never through a symbolic link; errno tells why another does not
-// (EINVAL: not a regular file, ELOOP: a symbolic link).
+// only by its own name, never through a symbolic link nor when it has other names; errno
+// tells why another does not (EINVAL: not a regular file, ELOOP: a symbolic link, EMLINK: a
+// file of more than one name, a hard link).
 FileHandle file_open_append(const char* name);
 // Opens a file as file_open_append does and holds it (a lock, as SHARE gives, that other
 // programs honour when they ask for it too): waits while another program holds it. The

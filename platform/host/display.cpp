@@ -55,12 +55,14 @@ void present() {
     terminal_set_exit_row(presenter->first_free_row());
 }
 
-// Every look at the keyboard also shows the page: a program that polls for keys without
-// waiting still sees its screen current.
+// Every look at the keyboard also shows the page, while the buffer is empty: a program that
+// polls for keys without waiting still sees its screen current. Keys already in the buffer
+// are read without a wait, so the page is shown once they are taken, not after each (a
+// paste of thousands of keys would otherwise be drawn key by key).
 class TerminalKeys final : public KeySource {
   public:
     void pump() override {
-        present();
+        if (keyboard_empty()) present();
         pump_keys();
     }
     void before_wait() override {

@@ -69,18 +69,22 @@ void forget_keypad_definitions() {
     }
 }
 
-// The terminal's own answer to whether it keeps colours by their levels, for the terminals
-// that do without saying so (xterm, kitty). Asked only where the answer can come from the
-// terminal itself: screen passes the question on to the terminal around it, which would
-// answer for a program that cannot show what it says, and the Linux console would print it.
-// Whatever else arrives meanwhile (a key typed in these first moments) goes with the answer.
-bool terminal_answers_direct_colour() {
+// What the terminal answers to `questions` (the questions of terminal_kind.h), with the last
+// one added, for what the program must ask it: whether it keeps colours by their levels
+// (the terminals that do without saying so: xterm, kitty), and the cursor's style as the
+// user has it. Asked only where the answer can come from the terminal itself: screen passes
+// the questions on to the terminal around it, which would answer for a program that cannot
+// show what it says, and the Linux console would print them; "" there. Whatever else arrives
+// meanwhile (a key typed in these first moments) goes with the answer.
+std::string terminal_answers(std::string questions) {
     const char* type = std::getenv("TERM");
-    if (type == nullptr || std::strncmp(type, "screen", 6) == 0 || std::strcmp(type, "linux") == 0)
-        return false;
+    if (questions.empty() || type == nullptr || std::strncmp(type, "screen", 6) == 0 ||
+        std::strcmp(type, "linux") == 0)
+        return "";
+    questions += last_question;
     std::fflush(stdout);
-    write_all(tty_out, direct_colour_query.data(), direct_colour_query.size());
-    // A terminal answers at once; past this it is taken for one without direct colour.
+    write_all(tty_out, questions.data(), questions.size());
+    // A terminal answers at once; past this it is taken for one that says nothing.
     constexpr auto time_limit = std::chrono::milliseconds(300);
     const auto deadline = std::chrono::steady_clock::now() + time_limit;
     std::string answer;
@@ -97,7 +101,20 @@ bool terminal_answers_direct_colour() {
         else if (got == 0 || errno != EINTR)
             break;
     }
-    return direct_colour_answer_says_yes(answer);
+    return answer;
+}
+
+// The control string that gives the cursor back its style: the one the terminal said the
+// user had; for VTE (GNOME Terminal and the rest), which does not say, DECSCUSR 0, its
+// profile's own; else the description's Se. Where the description names no Ss, the program
+// never changed the style (shapes go through Ss), and Se is all there is.
+std::string cursor_style_back(int style_found) {
+    const char* set_style = capability("Ss");
+    if (set_style != nullptr && style_found >= 0) return tiparm(set_style, style_found);
+    const char* vte = std::getenv("VTE_VERSION");
+    if (set_style != nullptr && vte != nullptr && *vte != '\0') return tiparm(set_style, 0);
+    const char* reset_style = capability("Se");
+    return reset_style != nullptr ? reset_style : "";
 }
 
 void give_back_on_exit() {
@@ -157,7 +174,12 @@ bool terminal_take(std::string& problem) {
 
     const bool colour = terminal_video_mode() == video_mode_colour80 && has_colors();
     if (colour) start_color();
-    output.start(colour, colour && (direct_colour_terminal() || terminal_answers_direct_colour()));
+    const bool ask_colour = colour && !direct_colour_terminal();
+    std::string questions;
+    if (ask_colour) questions += direct_colour_question;
+    if (capability("Ss") != nullptr) questions += cursor_style_question;
+    const std::string answers = terminal_answers(questions);
+    output.start(colour, colour && (!ask_colour || direct_colour_answer_says_yes(answers)));
     input.start();
     forget_keypad_definitions();
 
@@ -177,9 +199,7 @@ bool terminal_take(std::string& problem) {
         append_control(give_back_string, "\033[0m");
     if (colour) append_control(give_back_string, capability("op"));
     append_control(give_back_string, capability("cnorm"));
-    // The cursor's shape as the terminal's description gives it back; where it names none,
-    // the program never changed it (shapes go through its Ss).
-    append_control(give_back_string, capability("Se"));
+    append_control(give_back_string, cursor_style_back(cursor_style_answer(answers)).c_str());
     append_control(give_back_string, capability("rmkx"));
     append_control(resume_string, capability("smkx"));
     prepare_exit_position();
@@ -309,10 +329,18 @@ TerminalEvents terminal_take_events() {
 
 namespace {
 
-// A terminal that hung up while its hangup signal is ignored: nobody sees or types any more,
-// so the program ends as a hangup would end it, rather than spin on input that never comes.
+// A terminal that hung up: nobody sees or types any more, so the program ends as a hangup
+// ends it, rather than spin on input that never comes. The hangup itself may come later (a
+// shell between the terminal and the program passes it on only as it ends) or never (it is
+// ignored): the signal goes through the handlers in place for it, which finish a WAV file's
+// header and give the terminal back before its default action. One ignored from the start
+// has no handler; then only the default action is left.
 void end_if_lost(const pollfd& terminal) {
     if ((terminal.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0) return;
+    struct sigaction current {};
+    if (sigaction(SIGHUP, nullptr, &current) == 0 &&
+        ((current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_IGN))
+        raise(SIGHUP);
     give_back();
     signal(SIGHUP, SIG_DFL);
     raise(SIGHUP);

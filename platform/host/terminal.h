@@ -17,12 +17,13 @@
 bool terminal_take(std::string& problem);
 bool terminal_taken();
 
-// Puts back the modes, colours, keypad mode and cursor (visible, in the shape that the
-// description's Se gives) as the
-// terminal had them, places the cursor at the exit row, asks for the terminal's old size if
-// the program changed it, and writes out the held back standard error. The screen keeps
-// what it shows. Idempotent. The signal handlers that end or stop the program do the same;
-// a stopped program takes the terminal again when it continues.
+// Puts back the modes, colours, keypad mode and cursor (visible, in the style that the
+// terminal said it had when asked at the start; VTE's own default in VTE, which does not
+// say; else the shape that the description's Se gives) as the terminal had them, places the cursor
+// at the exit row, asks for the terminal's old size if the program changed it, and writes out the
+// held back standard error. The screen keeps what it shows. Idempotent. The signal handlers that
+// end or stop the program do the same; a stopped program takes the terminal again when it
+// continues.
 void terminal_give_back();
 
 // The row (0-based) at whose start the cursor goes at the end, with everything from there

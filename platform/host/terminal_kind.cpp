@@ -58,3 +58,16 @@ bool direct_colour_answer_says_yes(std::string_view answer) {
     }
     return false;
 }
+
+int cursor_style_answer(std::string_view answer) {
+    // DCS 1 $ r Ps SP q ST, among whatever else came back.
+    for (std::size_t at = answer.find("$r"); at != std::string_view::npos;
+         at = answer.find("$r", at + 2)) {
+        std::size_t end = at + 2;
+        int style = 0;
+        while (end < answer.size() && end < at + 4 && answer[end] >= '0' && answer[end] <= '9')
+            style = style * 10 + (answer[end++] - '0');
+        if (end > at + 2 && answer.substr(end, 2) == " q" && style <= 6) return style;
+    }
+    return -1;
+}

@@ -8,6 +8,10 @@
 #include <string>
 
 #include <curses.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include "terminal_handoff.h"
 #include "text_look.h"
@@ -261,30 +265,116 @@ class NcursesOutput final : public ScreenOutput {
     CursorLook cursor_ = CursorLook::hidden;
 };
 
+// The terminal's bytes, read in blocks as they come (a paste of megabytes is a read for
+// every few thousand bytes, where the library reads one byte a call) and taken apart as
+// the library would: a sequence that the description binds to a key is that key, the
+// longest that matches, waiting up to the escape delay for the rest of one that has begun;
+// any other byte starts a character, in UTF-8 (a byte that is none stands for itself, as
+// an eight-bit Alt key). The library's tables of the terminal's keys decide (key_defined).
 class NcursesInput final : public ScreenInput {
   public:
     void start() override {
+        // The library's table of the keys, which key_defined reads, is made for a window
+        // with the keypad on.
         pad_ = newpad(1, 1);
         keypad(pad_, TRUE);
-        nodelay(pad_, TRUE);
+        started_ = true;
     }
 
     bool next(TerminalInput& input) override {
-        if (pad_ == nullptr) return false;
-        for (;;) {
-            wint_t value = 0;
-            const int kind = wget_wch(pad_, &value);
-            if (kind == ERR) return false;
-            // A new size is no key; the signal handler has seen it.
-            if (kind == KEY_CODE_YES && value == KEY_RESIZE) continue;
-            input.is_key = kind == KEY_CODE_YES;
-            input.value = static_cast<std::uint32_t>(value);
+        if (!started_) return false;
+        if (held() == 0 && !read_more(0)) return false;
+        if (const std::size_t length = key_length(input); length > 0) {
+            take(length);
             return true;
         }
+        input.is_key = false;
+        input.value = take_character();
+        return true;
     }
 
   private:
-    WINDOW* pad_ = nullptr; // a pad, so that reading never refreshes the screen
+    std::size_t held() const { return bytes_.size() - at_; }
+    unsigned char byte(std::size_t k) const { return static_cast<unsigned char>(bytes_[at_ + k]); }
+    void take(std::size_t count) {
+        at_ += count;
+        if (at_ == bytes_.size()) {
+            bytes_.clear();
+            at_ = 0;
+        }
+    }
+
+    // Reads what the terminal has, waiting up to `timeout_ms` for it; false when nothing
+    // came.
+    bool read_more(int timeout_ms) {
+        pollfd ready{terminal_handoff::tty_in, POLLIN, 0};
+        int polled = 0;
+        do {
+            polled = poll(&ready, 1, timeout_ms);
+        } while (polled < 0 && errno == EINTR);
+        if (polled <= 0 || (ready.revents & POLLIN) == 0) return false;
+        char block[4'096];
+        ssize_t got = 0;
+        do {
+            got = read(terminal_handoff::tty_in, block, sizeof block);
+        } while (got < 0 && errno == EINTR);
+        if (got <= 0) return false;
+        bytes_.erase(0, at_);
+        at_ = 0;
+        bytes_.append(block, static_cast<std::size_t>(got));
+        return true;
+    }
+
+    // The length of the longest key sequence that the held bytes begin with, waiting for
+    // the rest of one that has begun; 0 when they begin with none. Sets `input` to the key.
+    std::size_t key_length(TerminalInput& input) {
+        char sequence[max_sequence_bytes + 1] = {};
+        std::size_t found = 0;
+        for (std::size_t length = 1; length <= max_sequence_bytes; ++length) {
+            if (length > held() && !read_more(get_escdelay())) break;
+            sequence[length - 1] = static_cast<char>(byte(length - 1));
+            if (sequence[length - 1] == '\0') break; // no key's sequence holds one
+            const int code = key_defined(sequence);
+            if (code > 0) {
+                found = length;
+                input.is_key = true;
+                input.value = static_cast<std::uint32_t>(code);
+            }
+            if (code == 0) break;
+        }
+        return found;
+    }
+
+    // The character that the held bytes begin with, taken from them: a UTF-8 sequence
+    // (waiting briefly for its last bytes), or one byte.
+    std::uint32_t take_character() {
+        const unsigned char lead = byte(0);
+        const std::size_t length = lead >= 0xF0 && lead < 0xF8   ? 4
+                                   : lead >= 0xE0 && lead < 0xF0 ? 3
+                                   : lead >= 0xC2 && lead < 0xE0 ? 2
+                                                                 : 1;
+        while (held() < length && read_more(get_escdelay())) {}
+        std::uint32_t value = length == 1 ? lead : lead & (0x7Fu >> length);
+        for (std::size_t k = 1; k < length; ++k) {
+            const unsigned char next = k < held() ? byte(k) : 0;
+            if ((next & 0xC0) != 0x80) {
+                // Not UTF-8 after all: the lead byte alone.
+                take(1);
+                return lead;
+            }
+            value = value << 6 | (next & 0x3Fu);
+        }
+        take(length);
+        return value;
+    }
+
+    // No key's sequence is longer: past this the bytes are characters.
+    static constexpr std::size_t max_sequence_bytes = 32;
+
+    WINDOW* pad_ = nullptr;
+    bool started_ = false;
+    std::string bytes_; // read from the terminal; given out from at_ on
+    std::size_t at_ = 0;
 };
 
 NcursesOutput output;

@@ -1,6 +1,8 @@
 #include "text_look.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace {
 
@@ -84,6 +86,25 @@ constexpr std::array<Rgb, 16> xterm_palette = {{
     {0xFF, 0xFF, 0xFF},
 }};
 
+// How bright a colour looks, for contrast ratios: its relative luminance (sRGB levels made
+// linear, weighed as the eye weighs red, green and blue), from 0 to 1.
+double luminance(Rgb colour) {
+    const auto linear = [](std::uint8_t level) {
+        const double value = level / 255.0;
+        return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.red) + 0.7152 * linear(colour.green) +
+           0.0722 * linear(colour.blue);
+}
+
+// How readable one colour is on another: the ratio of their luminances with the glare of a
+// screen added (1 for the same colour, 21 for black and white).
+double contrast(Rgb a, Rgb b) {
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 constexpr Rgb palette_rgb(int index) {
     return index < cube_first ? xterm_palette[static_cast<std::size_t>(index)]
                               : fixed_colour(index);
@@ -101,7 +122,7 @@ constexpr std::array<int, 16> make_cube_of_colour() {
     return table;
 }
 constexpr std::array<int, 16> cube_of_colour = make_cube_of_colour();
-// Blue #0000AA is the cube's #0000AF; light cyan #55FFFF its #5FFFFF.
+// Blue #0000AA is the cube's #0000AF; light cyan #55FFFF its #5FFFFF (by distance alone).
 static_assert(cube_of_colour[1] == 19 && cube_of_colour[11] == 87);
 
 bool monochrome_mode(std::uint8_t mode) {
@@ -140,16 +161,29 @@ PaletteColours palette_colours(PcColour foreground, PcColour background, int pal
     const auto apart = [&](int entry) {
         return seen_distance(palette_rgb(entry), shown_background) >= needed;
     };
-    int foreground_entry = place(foreground);
-    if (!apart(foreground_entry)) {
-        const int first = palette_size >= 256 ? cube_first : 0;
-        const int end = palette_size >= 256 ? grey_first + grey_count : 16;
+    // Readable: at least the contrast of the PC's own pair (a hair less for rounding).
+    const double pc_contrast = contrast(wanted, pc_rgb(background)) - 1e-6;
+    const auto readable = [&](int entry) {
+        return contrast(palette_rgb(entry), shown_background) >= pc_contrast;
+    };
+    // The entry nearest to the foreground's shade among those that `fits`; -1 for none.
+    const int first = palette_size >= 256 ? cube_first : 0;
+    const int end = palette_size >= 256 ? grey_first + grey_count : 16;
+    const auto nearest = [&](auto fits) {
         int best = -1;
         for (int entry = first; entry < end; ++entry) {
-            if (apart(entry) && (best < 0 || seen_distance(palette_rgb(entry), wanted) <
-                                                 seen_distance(palette_rgb(best), wanted)))
+            if (fits(entry) && (best < 0 || seen_distance(palette_rgb(entry), wanted) <
+                                                seen_distance(palette_rgb(best), wanted)))
                 best = entry;
         }
+        return best;
+    };
+    int foreground_entry = place(foreground);
+    if (!apart(foreground_entry) || !readable(foreground_entry)) {
+        // Apart and as readable as the PC's pair where the palette has such an entry; else
+        // apart only, where the place is not.
+        int best = nearest([&](int entry) { return apart(entry) && readable(entry); });
+        if (best < 0 && !apart(foreground_entry)) best = nearest(apart);
         if (best >= 0) foreground_entry = best;
     }
     if (palette_size >= 16) return {foreground_entry, background_entry, false};

@@ -62,9 +62,13 @@ Rgb pc_rgb(PcColour colour);
 // bold; in 16 the bright ones the upper eight; in 256 the fixed colours (16-255: the 6 x 6 x 6
 // cube and the grey ramp, which themes leave alone) nearest to the PC's shades. Where that
 // brings the foreground too near its background (nearer than three quarters of the PC's own
-// distance between the two, in xterm's palette for the first 16 entries), the foreground
-// takes the entry nearest to its shade that keeps them apart: light cyan on cyan, the hot key
-// of a highlighted menu item, is light grey on cyan in 8 colours.
+// distance between the two, as the eye weighs colours) or makes it less readable than the
+// PC's own pair (a lower contrast ratio of their luminances), the foreground takes the entry
+// nearest to its shade that is apart and as readable, where the palette has one; xterm's
+// palette stands for the first 16 entries. Light cyan on cyan, the hot key of a highlighted
+// menu item (2.34:1 on the PC), is bold blue on cyan in 8 colours (#5C5CFF on #00CDCD, 2.40:1,
+// or #0000EE where bold is not bright, 4.75:1), light blue on cyan in 16, and the cube's
+// #AFFFFF on #00AFAF (2.40:1) in 256.
 struct PaletteColours {
     int foreground = 7;
     int background = 0;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "bios_data.h"
@@ -74,6 +75,22 @@ std::string wav_name() {
     return config.wav_path == "-" ? "standard output" : config.wav_path;
 }
 
+// The input that the WAV file would overwrite (by any name, or standard output redirected
+// to it), or nullptr: a regular file only, as nothing else can be both.
+const MachineInput* input_overwritten() {
+    struct stat target {};
+    const bool found = config.wav_path == "-" ? fstat(STDOUT_FILENO, &target) == 0
+                                              : stat(config.wav_path.c_str(), &target) == 0;
+    if (!found || !S_ISREG(target.st_mode)) return nullptr;
+    for (const MachineInput& input : config.inputs) {
+        struct stat info {};
+        const bool is = input.path.empty() ? fstat(STDIN_FILENO, &info) == 0
+                                           : stat(input.path.c_str(), &info) == 0;
+        if (is && info.st_dev == target.st_dev && info.st_ino == target.st_ino) return &input;
+    }
+    return nullptr;
+}
+
 // A sound server's stream: 120 ms from a write to its sound, asking for half of it at a time
 // (smaller requests lost 10-30 ms of a sentence on a null sink in its default setup), and the
 // machine runs 30 ms ahead of it before it hands them over. So what a key changes is heard
@@ -111,6 +128,23 @@ void power_on_board(const MachineConfig& new_config) {
     powered = true;
 }
 
+// A setting's value as a message shows it: a control byte (a line end, an escape that would
+// work on the terminal) as \xNN, the rest as it is.
+std::string shown(const char* value) {
+    std::string text;
+    for (const char* c = value; *c != '\0'; ++c) {
+        const auto byte = static_cast<unsigned char>(*c);
+        if (byte < 0x20 || byte == 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(byte));
+            text += escaped;
+        } else {
+            text += *c;
+        }
+    }
+    return text;
+}
+
 } // namespace
 
 const MachineConfig& machine_config() {
@@ -135,7 +169,7 @@ MachineConfig config_from_environment(const char* program_name, bool display) {
             std::fprintf(stderr,
                          "%s: MURML_AUDIO=%s is not device, wav:FILE, wav:- or none; using "
                          "device\n",
-                         program_name, audio);
+                         program_name, shown(audio).c_str());
         }
     }
     if (const char* cpu = std::getenv("MURML_CPU"); cpu != nullptr && *cpu != '\0') {
@@ -143,19 +177,35 @@ MachineConfig config_from_environment(const char* program_name, bool display) {
             config.cpu = CpuClass::i8088;
         } else {
             std::fprintf(stderr, "%s: MURML_CPU=%s is not 8088; using the host's processor\n",
-                         program_name, cpu);
+                         program_name, shown(cpu).c_str());
         }
     }
     return config;
 }
 
 void pc_power_on(const MachineConfig& new_config) {
+    // Tokens from a standard input that no read can take (a directory) are an error that
+    // comes before anything else the program would say, a sound device's notice too.
+    struct stat tokens {};
+    if (new_config.tokens_from_input && fstat(STDIN_FILENO, &tokens) == 0 &&
+        S_ISDIR(tokens.st_mode)) {
+        std::fprintf(stderr, "%s: standard input: %s\n", new_config.program_name.c_str(),
+                     std::strerror(EISDIR));
+        std::exit(1);
+    }
     power_on_board(new_config);
     switch (config.audio) {
     case AudioOut::wav: {
         wav = std::make_unique<WavWriter>();
         // Standard output is no place for sound when it is a terminal.
         const bool to_terminal = config.wav_path == "-" && isatty(STDOUT_FILENO);
+        if (const MachineInput* input = input_overwritten(); input != nullptr) {
+            std::fprintf(stderr, "%s: cannot write %s: it is %s, which the WAV would overwrite\n",
+                         config.program_name.c_str(), wav_name().c_str(),
+                         input->description.c_str());
+            wav.reset();
+            dos_exit(1);
+        }
         // A WAV that was asked for and cannot be written ends the program before it
         // speaks: the sound would be lost.
         if (to_terminal || !wav->open(config.wav_path, device_rate_hz)) {

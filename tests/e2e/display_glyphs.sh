@@ -29,16 +29,18 @@ fi
 # Colours: light grey on black around them, then 0x13 0x31 0x1B 0x3B 0x70 0x0F 0x01 0x00
 # 0x4E 0x87, one 'A' each (tmux names each colour once, when it changes). With 256 colours
 # they are the fixed cube's entries nearest the PC's shades (#00AAAA is 37, #0000AA 19,
-# #55FFFF 87, #AAAAAA 248, #FFFF55 227, #AA0000 124, #555555 240), which themes leave alone;
-# with 8 the terminal's palette, bold for the bright foregrounds, but light cyan on cyan
-# (0x3B, bold cyan on cyan there) light grey on cyan, to stay apart.
+# #AAAAAA 248, #AA0000 124, #555555 240), which themes leave alone, but for a foreground
+# whose entry would be less readable than the PC's pair: light cyan #87FFFF on blue and
+# #AFFFFF on cyan, yellow #FFFFD7 on red, light grey #AFAFAF on dark grey; with 8 the
+# terminal's palette, bold for the bright foregrounds, but light cyan on cyan (0x3B, bold
+# cyan on cyan there) bold blue on cyan, apart and as readable.
 esc=$'\e'
 cube="attributes: ${esc}[38;5;37m${esc}[48;5;19mA${esc}[38;5;19m${esc}[48;5;37mA"
-cube+="${esc}[38;5;87m${esc}[48;5;19mA${esc}[48;5;37mA${esc}[38;5;16m${esc}[48;5;248mA"
+cube+="${esc}[38;5;123m${esc}[48;5;19mA${esc}[38;5;159m${esc}[48;5;37mA${esc}[38;5;16m${esc}[48;5;248mA"
 cube+="${esc}[38;5;231m${esc}[48;5;16mA${esc}[38;5;19mA${esc}[38;5;16mA"
-cube+="${esc}[38;5;227m${esc}[48;5;124mA${esc}[38;5;248m${esc}[48;5;240mA"
+cube+="${esc}[38;5;230m${esc}[48;5;124mA${esc}[38;5;145m${esc}[48;5;240mA"
 palette="attributes: ${esc}[36m${esc}[44mA${esc}[34m${esc}[46mA${esc}[1m${esc}[36m${esc}[44mA"
-palette+="${esc}[0m${esc}[37m${esc}[46mA${esc}[30m${esc}[47mA${esc}[1m${esc}[37m${esc}[40mA${esc}[0m"
+palette+="${esc}[34m${esc}[46mA${esc}[0m${esc}[30m${esc}[47mA${esc}[1m${esc}[37m${esc}[40mA${esc}[0m"
 palette+="${esc}[34m${esc}[40mA${esc}[30mA${esc}[1m${esc}[33m${esc}[41mA${esc}[0m${esc}[37m${esc}[40mA"
 attributes=$(tmux_run capture-pane -p -e -t e2e | sed -n 10p)
 case "$attributes" in

@@ -49,4 +49,38 @@ sleep 0.2
 tmux_keys -l x
 count=$((count + 2))
 tmux_wait_for "keys read: $count   last: 2D78" 5
+
+# The bytes that other terminals send, under their own descriptions (tmux hands them over as
+# they are): what the description binds is that key, the rest the key decoder's.
+# TERM, the bytes (hex), the code the program must read
+raw_keys=(
+    "rxvt-unicode-256color|1b 5b 31 31 7e|3B00"
+    "rxvt-unicode-256color|1b 5b 37 7e|4700"
+    "rxvt-unicode-256color|1b 4f 61|8D00"
+    "linux|1b 5b 5b 41|3B00"
+    "linux|1b 5b 31 7e|4700"
+    "xterm-256color|1b 4f 50|3B00"
+    "xterm-256color|1b 4f 78|4838"
+    "xterm-256color|1b 1b 5b 41|9800"
+    "xterm-256color|c2 b1|3B00"
+    "xterm-256color|c3 a9|0082"
+    "xterm-256color|e2 82 ac|0000"
+    "xterm-256color|00|0300"
+)
+term=""
+for r in "${raw_keys[@]}"; do
+    IFS='|' read -r wanted_term bytes code <<<"$r"
+    if [ "$wanted_term" != "$term" ]; then
+        term=$wanted_term
+        tmux_start 80 25 "TERM=$term $bin/display_probe"
+        tmux_wait_for "keys read: 0"
+        count=0
+    fi
+    # shellcheck disable=SC2086 # the bytes are words
+    tmux_keys -H $bytes
+    # A character the PC cannot type is no key: the count stays.
+    [ "$code" = 0000 ] && sleep 0.5 && tmux_keys -l x && code=2D78
+    count=$((count + 1))
+    tmux_wait_for "keys read: $count   last: $code" 5
+done
 echo "display keys: ok"

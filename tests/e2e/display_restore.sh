@@ -92,4 +92,55 @@ for case in "xterm:E[2 q" "rxvt:"; do
         [ "${shapes%% *}" = "$shape" ] && fail "TERM=$term: no shape of the program's own was sent: $shapes"
     fi
 done
+# The style the user had, on the way out: the one the terminal says it has when asked
+# (DECRQSS), VTE's own default where it does not say (VTE_VERSION: GNOME Terminal, Xfce
+# Terminal), else the description's Se. A terminal of its own that answers, in a pty.
+cat >"$tmux_dir/answering.py" <<'PY'
+# PROBE ANSWER [ENV=VALUE...]: runs PROBE in a terminal of 80 x 25 that answers
+# the program's questions with ANSWER (escapes as in Python), then DA1; ends it with q and
+# prints the cursor styles sent after "probe ended", ESC as E.
+import os, pty, re, select, struct, sys, time, fcntl, termios
+probe, answer = sys.argv[1], sys.argv[2].encode().decode('unicode_escape').encode('latin-1')
+pid, fd = pty.fork()
+if pid == 0:
+    fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack('HHHH', 25, 80, 0, 0))
+    env = {'TERM': 'xterm-256color', 'LANG': 'C.UTF-8', 'PATH': os.environ.get('PATH', '')}
+    env.update(a.split('=', 1) for a in sys.argv[3:])
+    os.execve(probe, [probe], env)
+out = b''
+answered = ended = False
+deadline = time.time() + 60
+while time.time() < deadline:
+    ready, _, _ = select.select([fd], [], [], 0.2)
+    if ready:
+        try:
+            data = os.read(fd, 65536)
+        except OSError:
+            break
+        if not data:
+            break
+        out += data
+    if not answered and b'\x1b[c' in out:
+        os.write(fd, answer + b'\x1b[?62c')
+        answered = True
+    if answered and not ended and b'keys read: 0' in out:
+        os.write(fd, b'q')
+        ended = True
+os.waitpid(pid, 0)
+tail = out.split(b'probe ended')[-1]
+print(' '.join(m.decode().replace('\x1b', 'E') for m in re.findall(rb'\x1b\[\d* q', tail)))
+PY
+# what the terminal answers, the environment, the style sent on the way out
+styles=(
+    '\x1bP1$r5 q\x1b\\||E[5 q'
+    '\x1bP1$r1 q\x1b\\|VTE_VERSION=7006|E[1 q'
+    '|VTE_VERSION=7006|E[0 q'
+    '\x1bP0$r\x1b\\||E[2 q'
+)
+for s in "${styles[@]}"; do
+    IFS='|' read -r answer environment expected <<<"$s"
+    # shellcheck disable=SC2086 # no environment, or one word
+    sent=$(python3 "$tmux_dir/answering.py" "$bin/display_probe" "$answer" $environment)
+    [ "$sent" = "$expected" ] || fail "answer '$answer' $environment: the way out sent '$sent', not $expected"
+done
 echo "display restore: ok"

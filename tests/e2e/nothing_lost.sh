@@ -66,6 +66,34 @@ for case in TERM:143:sizes INT:130:sizes HUP:129:sizes QUIT:131:sizes USR1:138:s
     [ ! -s stderr ] || fail "SIG$signal: stderr: $(cat stderr)"
 done
 set +m
+# A hangup in the interactive mode: the terminal closed under murml alone, and under a shell
+# that passes the hangup on only once murml has ended (it holds a trap), so that murml sees
+# its terminal gone before any signal.
+# how murml runs in the pane
+hangups=(
+    "alone|exec"
+    "under a waiting shell|trap 'sleep 1' HUP;"
+)
+for h in "${hangups[@]}"; do
+    IFS='|' read -r how prefix <<<"$h"
+    rm -f hup.wav
+    tmux_run new-session -d -s hup -x 80 -y 25 \
+        "export LANG=C.UTF-8 LC_ALL=C.UTF-8; cd $work; $prefix env MURML_AUDIO=wav:hup.wav $bin/murml; :"
+    for _ in $(seq 400); do
+        tmux_run capture-pane -p -t hup 2>/dev/null | grep -qF "Sample the Vocabulary" && break
+        sleep 0.05
+    done
+    tmux_run kill-session -t hup
+    for _ in $(seq 200); do
+        [ "$(od -An -tu4 -j40 -N4 hup.wav | tr -d ' ')" != 4294967295 ] && break
+        sleep 0.05
+    done
+    bytes=$(stat -c %s hup.wav)
+    data_size=$(od -An -tu4 -j40 -N4 hup.wav | tr -d ' ')
+    echo "a hangup, murml $how: $bytes bytes, the header's data size $data_size"
+    [ "$bytes" -gt 100000 ] && [ "$data_size" -eq $((bytes - 44)) ] ||
+        fail "a hangup, murml $how: a data size of $data_size in a $bytes-byte file"
+done
 # ulimit -f counts blocks of 1024 bytes: the file stops at 2 MiB.
 rm -f cut.wav
 status=0
@@ -121,6 +149,61 @@ done
 [ "$(od -An -tx1 -j40 -N4 piped.wav | tr -d ' ')" = ffffffff ] || fail "the pipe's data size"
 cmp -s redirected.wav reference.wav || fail "wav:- to a file is not the file's WAV"
 
+# ---- murml-pack reads a stream to its end: a WAV made as it goes says "length unknown", and
+# what the stream holds is what counts, from a pipe, a FIFO or a file alike. ---------------
+MURML_AUDIO=wav:short.wav "$bin/murml" hello
+MURML_AUDIO=wav:long.wav "$bin/murml" hello there who is it hello there who is it
+"$bin/murml-pack" short.wav from_file.snd || fail "murml-pack short.wav"
+"$bin/murml-pack" --trim long.wav from_file_trimmed.snd || fail "murml-pack --trim long.wav"
+too_long="murml-pack: - would give 3986 bytes (3.42 s); murml plays sound files of up to 1999 bytes (1.72 s): pass --trim to keep only the start"
+# how the WAV comes, the options, the status, the sound file or the message expected
+pack_streams=(
+    "pipe|short.wav||0|from_file.snd"
+    "pipe|long.wav|--trim|0|from_file_trimmed.snd"
+    "pipe|long.wav||1|$too_long"
+    "fifo|short.wav||0|from_file.snd"
+)
+for p in "${pack_streams[@]}"; do
+    IFS='|' read -r how wav options expected outcome <<<"$p"
+    rm -f streamed.snd stream_fifo
+    status=0
+    if [ "$how" = pipe ]; then
+        # shellcheck disable=SC2086 # the options are words
+        cat "$wav" | "$bin/murml-pack" $options - streamed.snd 2>stderr || status=$?
+    else
+        mkfifo stream_fifo
+        cat "$wav" >stream_fifo &
+        # shellcheck disable=SC2086
+        "$bin/murml-pack" $options stream_fifo streamed.snd 2>stderr || status=$?
+        wait
+    fi
+    echo "murml-pack $options from a $how of $wav: status $status $(cat stderr)"
+    [ "$status" -eq "$expected" ] || fail "murml-pack $options from a $how of $wav: status $status: $(cat stderr)"
+    if [ "$expected" -eq 0 ]; then
+        cmp -s streamed.snd "$outcome" || fail "murml-pack $options from a $how of $wav: not the file's sound"
+    else
+        [ "$(cat stderr)" = "$outcome" ] || fail "murml-pack from a $how of $wav: $(cat stderr)"
+    fi
+done
+MURML_AUDIO=wav:- "$bin/murml" hello | "$bin/murml-pack" - streamed.snd || fail "murml | murml-pack: status"
+cmp -s streamed.snd from_file.snd || fail "murml | murml-pack: not the file's sound"
+
+# ---- murml-pack ended by a signal while its temporary file is there (strace sends it as the
+# file is given its mode): nothing is left beside OUT, and OUT is as it was. --------------
+echo "an earlier sound" >kept.snd
+# signal, status
+for case in TERM:143 INT:130 HUP:129 QUIT:131 USR1:138 ALRM:142; do
+    IFS=: read -r signal expected <<<"$case"
+    status=0
+    strace -o /dev/null -e trace=fchmod -e inject=fchmod:signal="$signal" \
+        "$bin/murml-pack" short.wav kept.snd 2>/dev/null || status=$?
+    left=$(ls kept.snd.?????? 2>/dev/null)
+    echo "murml-pack, SIG$signal with its temporary file made: status $status, left ${left:-nothing}"
+    [ "$status" -eq "$expected" ] || fail "SIG$signal to murml-pack: status $status"
+    [ -z "$left" ] || fail "SIG$signal to murml-pack: $left left beside OUT"
+    [ "$(cat kept.snd)" = "an earlier sound" ] || fail "SIG$signal to murml-pack: OUT changed"
+done
+
 # ---- A WAV that cannot be written: one line naming it and why, status 1, before a word is
 # said. -------------------------------------------------------------------------------------
 mkdir -p readonly
@@ -152,6 +235,45 @@ for program in murml velp; do
 done
 [ ! -e nodir ] && [ -z "$(ls readonly)" ] || fail "a WAV was made where it could not be written"
 umount readonly 2>/dev/null
+
+# ---- A WAV that is one of the inputs, by any name: refused before a byte is written, in one
+# line, and the input stays whole. A word's name is no input, though a file has it. --------
+mkdir -p inputs
+(
+    cd inputs || exit 1
+    cp ../speed_only rec
+    cp ../from_file.snd ring
+    ln -s ring ring_link
+    echo hello >tokens
+    echo "a file named as a word" >hello
+)
+# the command (in inputs/), the file that must stay, the status, what is said
+wav_inputs=(
+    "MURML_AUDIO=wav:rec \$bin/velp rec|rec|1|velp: cannot write rec: it is the recording rec, which the WAV would overwrite"
+    "MURML_AUDIO=wav:ring \$bin/murml hello ring|ring|1|murml: cannot write ring: it is the sound file ring, which the WAV would overwrite"
+    "MURML_AUDIO=wav:ring_link \$bin/murml ./ring|ring|1|murml: cannot write ring_link: it is the sound file ./ring, which the WAV would overwrite"
+    "MURML_AUDIO=wav:- \$bin/velp rec >>rec|rec|1|velp: cannot write standard output: it is the recording rec, which the WAV would overwrite"
+    "MURML_AUDIO=wav:tokens \$bin/murml <tokens|tokens|1|murml: cannot write tokens: it is standard input, which the WAV would overwrite"
+    "MURML_AUDIO=wav:hello \$bin/murml hello|-|0|"
+)
+for w in "${wav_inputs[@]}"; do
+    IFS='|' read -r command kept expected said <<<"$w"
+    [ "$kept" = - ] || cp "inputs/$kept" kept_before
+    status=0
+    (cd inputs && eval "$command") 2>stderr || status=$?
+    echo "${command#*\$bin/}: status $status: $(cat stderr)"
+    [ "$status" -eq "$expected" ] || fail "${command#*\$bin/}: status $status"
+    [ "$(cat stderr)" = "$said" ] || fail "${command#*\$bin/}: $(cat stderr)"
+    [ "$kept" = - ] || cmp -s "inputs/$kept" kept_before || fail "${command#*\$bin/}: $kept was written"
+done
+# Tokens from a folder: one line, and nothing before it (no sound device's notice).
+status=0
+env PULSE_SERVER="unix:$work/no-server" MURML_AUDIO=device "$bin/murml" </ 2>stderr || status=$?
+echo "murml </: status $status: $(cat stderr)"
+[ "$status" -eq 1 ] && [ "$(cat stderr)" = "murml: standard input: Is a directory" ] ||
+    fail "murml </: status $status: $(cat stderr)"
+[ "$(head -c 4 inputs/hello)" = RIFF ] && [ "$(stat -c %s inputs/hello)" -gt 10000 ] ||
+    fail "wav:hello: no WAV where a file had a word's name"
 mkdir -p small
 if mount -t tmpfs -o size=64k tmpfs small 2>/dev/null; then
     status=0
@@ -168,6 +290,29 @@ if mount -t tmpfs -o size=64k tmpfs small 2>/dev/null; then
 else
     echo "nothing_lost: no tmpfs can be mounted here; the full disk's WAV is left out"
 fi
+
+# ---- A paste of 200 kB into a sentence: the field keeps its 64 cells (the last one takes
+# each character past them, as typing does), and the keys after it answer. -----------------
+{
+    for _ in $(seq 17000); do printf 'hello there '; done
+    printf 'Z'
+} >paste.txt
+tmux_start 80 25 "$bin/murml"
+tmux_wait_for "Sample the Vocabulary" 20
+tmux_press c
+tmux_wait_for " COMPOSE "
+tmux_press Down Down Down
+tmux_run load-buffer paste.txt
+tmux_run paste-buffer -t e2e
+pasted="hello there hello there hello there hello there hello there helZ"
+tmux_wait_for "Sentence 4 │ $pasted" 120
+tmux_press Up x
+tmux_wait_for "Sentence 3 │ xp8 Is any 1"
+tmux_press Escape
+tmux_wait_for "Sample the Vocabulary"
+tmux_press Escape
+[ "$(tmux_wait_exit 20)" = 0 ] || fail "after a paste: status"
+echo "a paste of $(stat -c %s paste.txt) bytes: the field holds its 64 cells, and the keys after it answer"
 
 # ---- Two saves at once, in two terminals in one folder: one sentence after the other. ----
 {
@@ -217,11 +362,15 @@ saves=(
     "folder|mkdir test|Is a directory"
     "link|ln -s ../decoy test|a symbolic link"
     "dangling|ln -s ../made_by_the_link test|a symbolic link"
+    "hardlink|ln ../precious test|a hard link"
+    "text|cp ../precious test|not a recording file"
+    "cut|head -c 30 ../two_sentences >test|not a recording file"
 )
+echo precious >precious
 for save in "${saves[@]}"; do
     IFS='|' read -r folder make reason <<<"$save"
     mkdir -p "$work/$folder"
-    (cd "$work/$folder" && $make)
+    (cd "$work/$folder" && eval "$make")
     cat >"$work/unwritable.sh" <<RUN
 cd "$work/$folder" && env PULSE_SERVER=unix:$work/no-server MURML_AUDIO=device "$bin/murml"
 RUN
@@ -248,4 +397,7 @@ RUN
 done
 [ "$(cat decoy)" = "not a recording" ] || fail "the link's target was written: $(od -c decoy | head -3)"
 [ ! -e made_by_the_link ] || fail "the dangling link's target was made"
+[ "$(cat precious)" = precious ] && [ "$(cat text/test)" = precious ] ||
+    fail "a file of two names, or a text, was appended to: $(od -c precious | head -3)"
+[ "$(stat -c %s cut/test)" -eq 30 ] || fail "a file cut inside a record was appended to"
 echo "nothing_lost: ok"

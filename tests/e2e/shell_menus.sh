@@ -115,12 +115,13 @@ for way in "End Enter" "x" "X"; do
     [ "$(tmux_wait_exit)" = 0 ] || fail "$way: exit status"
 done
 # In 8 colours (xterm's own description) the highlighted item's hot key, light cyan on cyan,
-# would be bold cyan on cyan, hardly seen: it is light grey, apart from the cyan and from the
-# item's blue; the other hot keys stay bold cyan on blue.
+# would be bold cyan on cyan, hardly seen, and light grey would be less readable than the
+# PC's pair: it is bold blue, apart from the cyan, and bold beside the item's blue; the
+# other hot keys stay bold cyan on blue.
 tmux_start 80 25 "TERM=xterm MURML_AUDIO=none $bin/murml"
 tmux_wait_for "Sample the Vocabulary"
 menu_bar=$(tmux_run capture-pane -p -e -t e2e | sed -n 2p)
-printf '%s' "$menu_bar" | grep -qE $'46m \e\[37mS\e\[34mample' ||
+printf '%s' "$menu_bar" | grep -qE $'\e\[34m\e\[46m \e\[1mS\e\[0m\e\[34m\e\[46mample' ||
     fail "8 colours: the highlighted hot key: $(printf '%s' "$menu_bar" | cat -v)"
 printf '%s' "$menu_bar" | grep -qE $'44m +\e\[1mC' ||
     fail "8 colours: a hot key on blue: $(printf '%s' "$menu_bar" | cat -v)"

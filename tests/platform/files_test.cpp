@@ -90,6 +90,13 @@ TEST_F(Files, OnlyARegularFileOpensByItsOwnNameAndARefusalLeavesNothingOpen) {
              return (dir / "dangling").string();
          },
          ENOENT, ELOOP},
+        {"a file of two names",
+         [](const fs::path& dir) {
+             write_text((dir / "precious").string(), "abc");
+             fs::create_hard_link((dir / "precious").string(), (dir / "other").string());
+             return (dir / "other").string();
+         },
+         0, EMLINK},
     };
     for (const Case& c : cases) {
         fs::remove_all(dir_);

@@ -56,6 +56,11 @@ TEST(Power, TheEnvironmentChoosesTheSoundAndTheProcessorAndWhatItCannotReadIsSai
              Case{"none ", nullptr, AudioOut::device, "", CpuClass::host, true},
              Case{"none", "80886", AudioOut::none, "", CpuClass::host, true},
              Case{"none", "8086", AudioOut::none, "", CpuClass::host, true},
+             // Control bytes are shown escaped: the line neither ends early nor works on the
+             // terminal (a title, a colour, a bell).
+             Case{"none\n", nullptr, AudioOut::device, "", CpuClass::host, true},
+             Case{"\033]0;title\007wav:x", nullptr, AudioOut::device, "", CpuClass::host, true},
+             Case{"none", "\033[31m8088\177", AudioOut::none, "", CpuClass::host, true},
          }) {
         const std::string what = std::string("MURML_AUDIO=") + (c.audio ? c.audio : "(unset)") +
                                  " MURML_CPU=" + (c.cpu ? c.cpu : "(unset)");
@@ -68,9 +73,15 @@ TEST(Power, TheEnvironmentChoosesTheSoundAndTheProcessorAndWhatItCannotReadIsSai
         EXPECT_EQ(config.wav_path, c.wav_path) << what;
         EXPECT_EQ(config.cpu, c.cpu_class) << what;
         EXPECT_EQ(said.empty(), !c.said) << what << ": " << said;
+        if (std::string(c.audio ? c.audio : "") == "\033]0;title\007wav:x") {
+            EXPECT_EQ(said, "murml: MURML_AUDIO=\\x1B]0;title\\x07wav:x is not device, wav:FILE, "
+                            "wav:- or none; using device\n");
+        }
         if (c.said) {
             EXPECT_EQ(said.find("murml: "), 0u) << said;
             EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;
+            for (const char byte : said.substr(0, said.size() - 1))
+                EXPECT_TRUE(byte >= 0x20 && byte != 0x7F) << what << ": a control byte said";
         }
     }
 }

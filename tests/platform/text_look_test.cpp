@@ -94,24 +94,30 @@ struct PaletteCase {
 
 const PaletteCase palette_cases[] = {
     // The scheme's four: cyan on blue, blue on cyan, light cyan on blue, and the highlighted
-    // item's hot key, light cyan on cyan, which 8 and 16 colours (xterm's #00FFFF on #00CDCD)
-    // would bring too near its background: light grey instead.
+    // item's hot key, light cyan on cyan (2.34:1 on the PC), which 8 and 16 colours (xterm's
+    // #00FFFF on #00CDCD) would bring too near its background, and light grey there would
+    // be less readable (#E5E5E5 on #00CDCD, 1.57:1): bold blue, light blue (2.40:1) instead.
     {8, 0x13, {6, 4, false}},
     {8, 0x31, {4, 6, false}},
     {8, 0x1B, {6, 4, true}},
-    {8, 0x3B, {7, 6, false}},
+    {8, 0x3B, {4, 6, true}},
     {16, 0x13, {6, 4, false}},
     {16, 0x1B, {14, 4, false}},
-    {16, 0x3B, {7, 6, false}},
-    // The cube keeps them apart as the PC does: #5FFFFF on #00AFAF.
+    {16, 0x3B, {12, 6, false}},
+    // The cube's nearest light cyan, #5FFFFF, is a little less readable than the PC's on
+    // blue (10.65:1 against 10.84:1) and on cyan (2.22:1 against 2.34:1): #87FFFF on #0000AF
+    // and #AFFFFF on #00AFAF are as readable.
     {256, 0x13, {37, 19, false}},
     {256, 0x31, {19, 37, false}},
-    {256, 0x1B, {87, 19, false}},
-    {256, 0x3B, {87, 37, false}},
-    // Others in their places: yellow on red, brown on black, light grey on dark grey.
+    {256, 0x1B, {123, 19, false}},
+    {256, 0x3B, {159, 37, false}},
+    // Others in their places: yellow on red, brown on black. Light grey on dark grey takes
+    // white in 16 colours (xterm's #E5E5E5 on #7F7F7F gives 3.18:1, the PC's pair 3.21:1).
+    // Where no entry is as readable as the PC's pair, the place stays: light cyan on blue in
+    // 16 colours above (#00FFFF on #0000EE, 7.5:1 against 10.84:1).
     {8, 0x4E, {3, 1, true}},
     {16, 0x06, {3, 0, false}},
-    {16, 0x87, {7, 8, false}},
+    {16, 0x87, {15, 8, false}},
     {256, 0x06, {130, 16, false}},
     // Nothing on nothing stays so.
     {8, 0x00, {0, 0, false}},

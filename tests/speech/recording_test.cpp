@@ -167,15 +167,62 @@ TEST_F(Recording, RecordsThatCouldNotBeWrittenAreCountedWithTheFirstReason) {
              ASSERT_EQ(symlink("folder", "test"), 0);
          },
          "sp3", 1, ELOOP},
+        {"test a second name of a file",
+         [] {
+             make_link_to("decoy");
+             ASSERT_EQ(unlink("test"), 0);
+             ASSERT_EQ(link("decoy", "test"), 0);
+         },
+         "sp3 hello del1", 3, EMLINK},
+        {"test a text",
+         [] {
+             write_bytes("test", {'p', 'r', 'e', 'c', 'i', 'o', 'u', 's', '\n'});
+         },
+         "sp3 hello", 2, EBADMSG},
+        {"test ending inside a sound record",
+         [] {
+             std::vector<std::uint8_t> cut = {0x0A, 0x00};
+             cut.resize(2 + 9, 0x55);
+             write_bytes("test", cut);
+         },
+         "sp3", 1, EBADMSG},
+        {"test ending inside a speed record",
+         [] {
+             write_bytes("test", {0x00, 0x00, 0x05});
+         },
+         "sp3", 1, EBADMSG},
+        {"test a sound longer than a record holds",
+         [] { write_bytes("test", std::vector<std::uint8_t>(2'002, 0xD0)); }, "sp3", 1, EBADMSG},
         {"a writable file", [] {}, "sp3 hello del1", 0, 0},
+        {"test empty", [] { write_bytes("test", {}); }, "sp3 hello del1", 0, 0},
+        {"test a whole recording",
+         [] {
+             std::vector<std::uint8_t> whole = {0x00, 0x00, 0x05, 0x00, 0x0A, 0x00};
+             whole.resize(4 + 2 + 10, 0x55);
+             write_bytes("test", whole);
+         },
+         "sp3 hello del1", 0, 0},
     };
     for (const Case& c : cases) {
         TempDir dir;
         recording_reset();
         c.prepare();
+        const bool file_before =
+            std::filesystem::is_regular_file(std::filesystem::symlink_status("test"));
+        const std::vector<std::uint8_t> before =
+            file_before ? read_bytes("test") : std::vector<std::uint8_t>{};
         save_sentence(c.sentence);
         EXPECT_EQ(recording_losses.records, c.lost) << c.what;
         EXPECT_EQ(recording_losses.first_errno, c.first_errno) << c.what;
+        // A file refused is left as it was; one taken has the records behind what it held.
+        if (file_before && c.lost > 0) {
+            EXPECT_EQ(read_bytes("test"), before) << c.what;
+        } else if (file_before) {
+            const std::vector<std::uint8_t> after = read_bytes("test");
+            ASSERT_GT(after.size(), before.size()) << c.what;
+            EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin())) << c.what;
+            EXPECT_EQ(read_records("test").size(), before.empty() ? 3u : 5u) << c.what;
+        }
         // What a link names is left as it was, and nothing is made where it points.
         if (std::filesystem::exists("decoy")) {
             EXPECT_EQ(read_bytes("decoy").size(), 5u) << c.what;
@@ -195,6 +242,12 @@ TEST_F(Recording, RecordsThatCouldNotBeWrittenAreCountedWithTheFirstReason) {
     recording_losses = {2, ELOOP};
     EXPECT_EQ(recording_loss_notice(),
               "murml: could not save to test: a symbolic link; 2 records not saved\n");
+    recording_losses = {3, EMLINK};
+    EXPECT_EQ(recording_loss_notice(),
+              "murml: could not save to test: a hard link; 3 records not saved\n");
+    recording_losses = {11, EBADMSG};
+    EXPECT_EQ(recording_loss_notice(),
+              "murml: could not save to test: not a recording file; 11 records not saved\n");
 }
 
 TEST_F(Recording, AFullDiskCountsTheRecordsThatDidNotFit) {

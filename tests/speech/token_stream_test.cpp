@@ -64,7 +64,13 @@ INSTANTIATE_TEST_SUITE_P(
         // Far beyond a sentence's 81 characters, nothing is cut.
         StreamCase{"past_a_sentence", std::string(200, ' ') + "hello there", {hello, there}},
         // An overlong token keeps its first characters: it is no word and no file.
-        StreamCase{"overlong_token", std::string(10'000, 'x') + " hello", {oops, hello}}),
+        StreamCase{"overlong_token", std::string(10'000, 'x') + " hello", {oops, hello}},
+        // An editor's byte order mark before the first word is no part of it; anywhere
+        // else, or cut short, its bytes are a token's (no word, so "oops").
+        StreamCase{"byte_order_mark", "\xEF\xBB\xBFhello there", {hello, there}},
+        StreamCase{"byte_order_mark_alone", "\xEF\xBB\xBF", {}},
+        StreamCase{"byte_order_mark_later", "hello \xEF\xBB\xBFthere", {hello, oops}},
+        StreamCase{"start_of_a_mark", "\xEF\xBBhello there", {oops, there}}),
     [](const auto& case_info) { return case_info.param.name; });
 
 TEST_F(TokenStream, StreamThatCannotBeReadIsReported) {

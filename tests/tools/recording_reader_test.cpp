@@ -98,4 +98,22 @@ TEST(RecordingReader, AReadErrorIsNotTakenForTheEnd) {
     EXPECT_EQ(reader.fault(), RecordingReader::Fault::read_error);
 }
 
+TEST(RecordingReader, AsksTheSourceInBlocksNotRecordByRecord) {
+    // 100,000 speed records, 400,000 bytes: the whole file in a few blocks, its end once.
+    const std::vector<std::uint8_t> file(400'000, 0x00);
+    int calls = 0;
+    ByteSource counted = [inner = source_of(file, file.size()), &calls](std::uint8_t* buffer,
+                                                                        std::uint32_t bytes) {
+        ++calls;
+        return inner(buffer, bytes);
+    };
+    RecordingReader reader(counted);
+    VelpRecord record;
+    int records = 0;
+    while (reader.next(record) == RecordingReader::Result::record) ++records;
+    EXPECT_EQ(records, 100'000);
+    EXPECT_EQ(reader.fault(), RecordingReader::Fault::none);
+    EXPECT_EQ(calls, static_cast<int>(file.size() / RecordingReader::read_block_bytes) + 2);
+}
+
 } // namespace

@@ -27,6 +27,8 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
 #include <sndfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,19 +56,32 @@ struct Failure : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// The frames that are left of a stream (standard input, a pipe, a FIFO), read to its end:
+// its header cannot say how long it is. A WAV written as it was made says "length unknown"
+// there, which libsndfile takes for the largest length a header holds.
+sf_count_t frames_to_end(SNDFILE* file, const SF_INFO& info) {
+    std::vector<float> block(4096 * static_cast<std::size_t>(info.channels));
+    sf_count_t frames = 0;
+    for (;;) {
+        const sf_count_t got = sf_readf_float(file, block.data(), 4096);
+        if (got <= 0) return frames;
+        frames += got;
+    }
+}
+
 // Reads the first `seconds_limit` of `path`, mixed to mono; `total_frames` is the length of the
-// whole file.
+// whole file, or of all that a stream holds.
 std::vector<float> read_mono(const std::string& path, double seconds_limit, double& rate_hz,
                              sf_count_t& total_frames) {
     SF_INFO info{};
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
     if (file == nullptr) throw Failure("cannot read " + path + ": " + sf_strerror(nullptr));
     rate_hz = info.samplerate;
-    total_frames = info.frames;
+    const bool stream = info.seekable == 0;
     const auto frame_limit = static_cast<sf_count_t>(std::ceil(seconds_limit * rate_hz));
     std::vector<float> mono;
     std::vector<float> block(4096 * static_cast<std::size_t>(info.channels));
-    for (sf_count_t left = std::min(frame_limit, info.frames); left > 0;) {
+    for (sf_count_t left = stream ? frame_limit : std::min(frame_limit, info.frames); left > 0;) {
         const sf_count_t got = sf_readf_float(file, block.data(), std::min<sf_count_t>(4096, left));
         left -= got;
         if (got <= 0) break;
@@ -83,6 +98,8 @@ std::vector<float> read_mono(const std::string& path, double seconds_limit, doub
             mono.push_back(sum / static_cast<float>(info.channels));
         }
     }
+    total_frames = info.frames;
+    if (stream) total_frames = static_cast<sf_count_t>(mono.size()) + frames_to_end(file, info);
     const int error = sf_error(file);
     sf_close(file);
     if (error != SF_ERR_NO_ERROR)
@@ -201,12 +218,72 @@ void write_through(const Destination& to, const std::string& out,
         throw Failure("cannot write " + out + ": " + std::strerror(written ? errno : saved_errno));
 }
 
+// The temporary file of a replacement while it has its name, for the handlers of the signals
+// that end the program: "" when there is none.
+char temporary_name[PATH_MAX + 8] = {};
+
+constexpr int ending_signals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGUSR1, SIGUSR2,
+                                  SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF, SIGXFSZ};
+
+void remove_temporary_and_end(int signal_number) {
+    if (temporary_name[0] != '\0') unlink(temporary_name);
+    signal(signal_number, SIG_DFL);
+    raise(signal_number);
+}
+
+// Signals that end the program held off, or let through again.
+void hold_ending_signals(bool held) {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal_number : ending_signals) sigaddset(&set, signal_number);
+    sigprocmask(held ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
+}
+
+// Makes a temporary file from the template `name` (mkstemp's), private to the program. From
+// then to its rename or removal (forget_temporary) it is removed by any signal that ends the
+// program and can be caught: nothing is left beside OUT. The signals wait while the name is
+// taken on or given up. A signal ignored from the start (nohup) stays ignored.
+int make_temporary(std::string& name) {
+    if (name.size() >= sizeof temporary_name) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    hold_ending_signals(true);
+    const int fd = mkstemp(name.data());
+    if (fd >= 0) {
+        std::memcpy(temporary_name, name.c_str(), name.size() + 1);
+        for (const int signal_number : ending_signals) {
+            struct sigaction before {};
+            if (sigaction(signal_number, nullptr, &before) == 0 && before.sa_handler == SIG_IGN)
+                continue;
+            signal(signal_number, remove_temporary_and_end);
+        }
+    }
+    const int saved_errno = errno;
+    hold_ending_signals(false);
+    errno = saved_errno;
+    return fd;
+}
+
+// Gives the temporary file `done` (its rename or removal) with the signals held off, and
+// forgets its name; returns what `done` returned, errno as it left it.
+template <typename Done>
+int forget_temporary(Done done) {
+    hold_ending_signals(true);
+    const int result = done();
+    const int saved_errno = errno;
+    temporary_name[0] = '\0';
+    hold_ending_signals(false);
+    errno = saved_errno;
+    return result;
+}
+
 // A regular file is written beside itself under a temporary name and renamed over, so it is
 // either the whole new file or untouched.
 void write_replacing(const Destination& to, const std::string& out,
                      const std::vector<std::uint8_t>& bytes) {
     std::string temp = to.path + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
+    const int fd = make_temporary(temp);
     if (fd < 0) throw Failure("cannot write " + out + ": " + std::strerror(errno));
     // mkstemp makes the file private; give it the mode a newly created file would have.
     const mode_t mask = umask(0);
@@ -216,14 +293,19 @@ void write_replacing(const Destination& to, const std::string& out,
     const int saved_errno = errno;
     const bool closed = close(fd) == 0;
     if (!written || !closed) {
-        std::remove(temp.c_str());
+        forget_temporary([&temp] { return std::remove(temp.c_str()); });
         throw Failure("cannot write " + out + ": " + std::strerror(written ? errno : saved_errno));
     }
-    if (std::rename(temp.c_str(), to.path.c_str()) != 0) {
-        const int rename_errno = errno;
-        std::remove(temp.c_str());
-        throw Failure("cannot write " + out + ": " + std::strerror(rename_errno));
-    }
+    const int renamed = forget_temporary([&] {
+        const int result = std::rename(temp.c_str(), to.path.c_str());
+        if (result != 0) {
+            const int rename_errno = errno;
+            std::remove(temp.c_str());
+            errno = rename_errno;
+        }
+        return result;
+    });
+    if (renamed != 0) throw Failure("cannot write " + out + ": " + std::strerror(errno));
 }
 
 void usage(std::ostream& to) {

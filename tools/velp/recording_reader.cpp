@@ -1,17 +1,32 @@
 #include "recording_reader.h"
 
+#include <algorithm>
+
 bool RecordingReader::read_exactly(std::uint8_t* buffer, std::uint32_t bytes, bool& at_end) {
     std::uint32_t done = 0;
     at_end = false;
     while (done < bytes) {
-        const std::int64_t n = source_(buffer + done, bytes - done);
-        if (n <= 0) {
-            read_failed_ = n < 0;
-            at_end = n == 0 && done == 0;
-            return false;
+        if (block_used_ == block_.size()) {
+            if (source_ended_) {
+                at_end = !read_failed_ && done == 0;
+                return false;
+            }
+            block_.resize(read_block_bytes);
+            const std::int64_t n = source_(block_.data(), read_block_bytes);
+            block_.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+            block_used_ = 0;
+            if (n <= 0) {
+                source_ended_ = true;
+                read_failed_ = n < 0;
+            }
+            continue;
         }
-        done += static_cast<std::uint32_t>(n);
-        offset_ += static_cast<std::uint64_t>(n);
+        const auto n = static_cast<std::uint32_t>(
+            std::min<std::size_t>(bytes - done, block_.size() - block_used_));
+        std::copy_n(block_.data() + block_used_, n, buffer + done);
+        block_used_ += n;
+        done += n;
+        offset_ += n;
     }
     return true;
 }

@@ -19,8 +19,12 @@ struct VelpRecord {
 // read error.
 using ByteSource = std::function<std::int64_t(std::uint8_t* buffer, std::uint32_t bytes)>;
 
+// The source is read in blocks of read_block_bytes, whatever the records' sizes: a file of
+// millions of 4-byte records costs a read for every 16,384 of them, not two for each.
 class RecordingReader {
   public:
+    static constexpr std::uint32_t read_block_bytes = 65'536;
+
     explicit RecordingReader(ByteSource source) : source_(std::move(source)) {}
 
     enum class Result { record, end, fault };
@@ -48,6 +52,9 @@ class RecordingReader {
     }
 
     ByteSource source_;
+    std::vector<std::uint8_t> block_; // what the source gave last
+    std::size_t block_used_ = 0;      // how much of it the records have taken
+    bool source_ended_ = false;       // the source gave 0 or -1: it is not asked again
     std::uint64_t offset_ = 0;
     std::uint64_t record_start_ = 0;
     Fault fault_ = Fault::none;
