@@ -12,15 +12,28 @@ const { launch, load, check, test, browser_name } = require("page.cjs");
 const room = 20 * 1048576; // Firefox gives a site a fifth of the whole storage's room
 const same = (a, b) => JSON.stringify(a) === JSON.stringify(b);
 
-// Appends records of random bytes (so that no storage can compress them) until the file
-// holds `bytes`; true when the storage took them all. Past its room, records half as large
-// again and again, down to 16 bytes, so that no record of a save fits after it.
+// Appends pieces of random sounds (so that no storage can compress them) until the file
+// holds `bytes`; true when the storage took them all. Past its room, pieces half as large
+// again and again, down to 16 bytes, so that no record of a save fits after it. Each piece is
+// whole sound records (a count of 2 to 1,999, then that many bytes), so that the file stays
+// a recording file, which a save appends to.
 const fill = (tab, bytes) => tab.evaluate(async (n) => {
+    const sounds = (length) => {
+        const piece = new Uint8Array(length);
+        for (let at = 0; at < length; at += 65536) crypto.getRandomValues(piece.subarray(at, at + 65536));
+        for (let at = 0; at < length;) {
+            const left = length - at;
+            // The last records: one of all that is left, or two where one would be too long.
+            const record = left <= 2001 ? left : left <= 2005 ? left - 4 : 2001;
+            piece[at] = (record - 2) & 255;
+            piece[at + 1] = (record - 2) >> 8;
+            at += record;
+        }
+        return piece;
+    };
     let size = 256 * 1024;
     while (murmelin.test_file.length < n) {
-        const record = new Uint8Array(Math.min(size, n - murmelin.test_file.length));
-        for (let at = 0; at < record.length; at += 65536) crypto.getRandomValues(record.subarray(at, at + 65536));
-        if (await murmelin.test_file.append(record)) continue;
+        if (await murmelin.test_file.append(sounds(Math.max(16, Math.min(size, n - murmelin.test_file.length))))) continue;
         size = Math.floor(size / 2);
         if (size < 16) return false;
     }
@@ -65,8 +78,9 @@ test("the recording file in the browser's storage", async () => {
     }
     let tab = await load(browser, first);
 
-    // An older page's file, base64 in localStorage: moved, and taken from there.
-    const legacy = Array.from({ length: 300 }, (_, i) => (i * 7) % 256);
+    // An older page's file, base64 in localStorage: moved, and taken from there. It is a
+    // recording file (pause records of 0 to 252 ms), which a save appends to.
+    const legacy = Array.from({ length: 300 }, (_, i) => [1, 0, (i * 7) % 253, 0][i % 4]);
     await tab.evaluate((bytes) => localStorage.setItem("murmelin.test", btoa(String.fromCharCode(...bytes))), legacy);
     await tab.reload();
     const moved = await look(tab, 0, legacy.length);
