@@ -70,8 +70,9 @@ def rendering(row):
 def run_conditions(args, conditions):
     """Builds and hears each (name, list path) with the choosing listeners, side by side. A
     candidate that cannot be built (a voice that says nothing for a word) is left out."""
+    jobs = int(os.environ.get("MURML_BENCH_JOBS", "12"))  # shared by the conditions
     env = dict(os.environ, MURML_BENCH_WORK=args.work, MURML_BENCH_SCORE="choosing",
-               MURML_BENCH_BUILT="1", MURML_BENCH_JOBS=str(max(1, 12 // args.parallel)))
+               MURML_BENCH_BUILT="1", MURML_BENCH_JOBS=str(max(1, jobs // args.parallel)))
 
     def run(condition):
         name, path = condition

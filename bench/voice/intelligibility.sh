@@ -472,11 +472,27 @@ render_vocabulary() {
     fi
 }
 
+# other_recordings: the other words as the engine says them, at its own pace, made once.
+other_recordings() {
+    local out
+    out=$work/recordings_$(cat "$test_words" "$root/tools/voice/"{recipe,say}.sh | md5sum | cut -c1-12)
+    if [[ ! -f $out/done ]]; then
+        rm -rf "$out"
+        mkdir -p "$out"
+        tail -n +2 "$test_words" | while IFS=, read -r index _ kind text _; do
+            "$root/tools/voice/say.sh" "$engine" "$rate" "$kind" "$text" \
+                "$(printf '%s/%03d.wav' "$out" "$index")"
+        done
+        touch "$out/done"
+    fi
+    echo "$out"
+}
+
 # render_other_words NAME DIR: the other words of condition NAME (source, say, or the engine's
 # words through murml-pack with the channel's options) into DIR/words/NNN.wav.
 render_other_words() {
     local name=$1 dir=$2 said
-    said=$(recordings_for "$test_words")
+    said=$(other_recordings)
     case $name in
     source)
         printf '%s\0' "$said"/*.wav | xargs -0 -P "$jobs" -I{} bash -c \
