@@ -12,7 +12,7 @@
 set -eu
 
 # Debian's names. What a build needs beyond these, by distribution, is in the tables below.
-build_packages="cmake g++ make pkg-config libsdl2-dev libpulse-dev libncurses-dev libsoxr-dev libsndfile1-dev"
+build_packages="cmake g++ make pkg-config libsdl2-dev libpulse-dev libncurses-dev libsoxr-dev libsndfile1-dev flite1-dev"
 test_packages="clang-format libgtest-dev tmux sox libsox-fmt-base faketime libfaketime pulseaudio pulseaudio-utils time"
 # The sound servers the tests play through, each a private one: PipeWire with its pulse server,
 # session manager and their session bus; ALSA's pulse plugin for SDL's way.
@@ -36,6 +36,11 @@ libpulse libpulse-dev pulseaudio-libs-devel libpulse libpulse-devel
 ncursesw libncurses-dev ncurses-devel ncurses ncurses-devel
 soxr libsoxr-dev soxr-devel libsoxr soxr-devel
 sndfile libsndfile1-dev libsndfile-devel libsndfile libsndfile-devel
+"
+# A build's libraries that pkg-config does not know: a header of theirs, then the package on
+# Debian, Fedora, Arch and openSUSE (flite: murml-pack --say's speech).
+build_headers="
+flite/flite.h flite1-dev flite-devel flite flite-devel
 "
 # A build's tools: the command, then the package on Debian, Fedora, Arch and openSUSE.
 build_tools="
@@ -83,13 +88,21 @@ pkg_config_has() {
     command -v pkg-config >/dev/null 2>&1 && pkg-config --exists "$1"
 }
 
+# Whether the C++ compiler finds the header HEADER.
+header_has() {
+    echo "#include <$1>" | c++ -E -x c++ - >/dev/null 2>&1
+}
+
 # The packages, in column COLUMN of TABLE (3 Fedora, 4 Arch, 5 openSUSE), of the libraries
-# (KIND library) or tools (KIND tool) of TABLE that this machine lacks.
+# (KIND library, or header for those found by a header) or tools (KIND tool) of TABLE that
+# this machine lacks.
 missing_from() {
     echo "$1" | while read -r name _ fedora arch opensuse; do
         [ -n "$name" ] || continue
         if [ "$3" = library ]; then
             pkg_config_has "$name" && continue
+        elif [ "$3" = header ]; then
+            header_has "$name" && continue
         else
             command -v "$name" >/dev/null 2>&1 && continue
         fi
@@ -109,7 +122,7 @@ if [ "$distribution" != debian ]; then
     *)
         echo "Murmelin's build needs cmake, a C++20 compiler (g++ 12 or later), make, pkg-config" >&2
         echo "and the libraries that pkg-config knows as sdl2, libpulse, ncursesw, soxr and" >&2
-        echo "sndfile; the README says how to build it here." >&2
+        echo "sndfile, and flite's (flite/flite.h); the README says how to build it here." >&2
         exit 1
         ;;
     esac
@@ -121,6 +134,7 @@ if [ "$distribution" != debian ]; then
     missing=$(
         missing_from "$build_tools" $column tool
         missing_from "$build_libraries" $column library
+        missing_from "$build_headers" $column header
     )
     [ -z "$missing" ] && exit 0
     echo "Murmelin needs these packages first:" >&2
@@ -135,6 +149,8 @@ for package in $wanted; do
     # A library that pkg-config finds, from whatever source, needs no package.
     module=$(echo "$build_libraries" | awk -v package="$package" '$2 == package { print $1 }')
     [ -n "$module" ] && pkg_config_has "$module" && continue
+    header=$(echo "$build_headers" | awk -v package="$package" '$2 == package { print $1 }')
+    [ -n "$header" ] && header_has "$header" && continue
     missing="$missing $package"
 done
 [ -z "$missing" ] && exit 0

@@ -392,7 +392,7 @@ fitted=$recipe_recordings.fitted
 if [[ ! -f $fitted/done ]]; then
     rm -rf "$fitted" "$fitted.store"
     mkdir -p "$fitted" "$fitted.store"
-    "$bin/murml-voice" "${quantiser_args[@]}" "${builder_args[@]}" --fitted "$fitted" \
+    "$bin/murml-voice" "${quantiser_args[@]}" "${builder_args[@]}" --voice "$engine" --pace "$rate" --fitted "$fitted" \
         "$root/tools/voice/$word_list" "$recipe_recordings" "$fitted.store" >/dev/null
     touch "$fitted/done"
 fi
@@ -460,8 +460,8 @@ render_vocabulary() {
     *)
         from=$dir/sounds
         mkdir -p "$dir/store"
-        "$bin/murml-voice" "${channel[@]}" "${builder[@]}" "$words_list" \
-            "$(recordings_for "$words_list")" "$dir/store" >"$dir/report.txt"
+        "$bin/murml-voice" "${channel[@]}" "${builder[@]}" --voice "$engine" --pace "$rate" \
+            "$words_list" "$(recordings_for "$words_list")" "$dir/store" >"$dir/report.txt"
         split_store "$dir/store" "$dir/sounds"
         [[ -n $sentences ]] || printf '%s\0' "$dir/sounds"/*.snd | xargs -0 -P "$jobs" -I{} bash -c \
             'render_sound_file "$1" "$2/$(basename "$1" .snd).wav"' _ {} "$dir/words"

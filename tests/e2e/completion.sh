@@ -1,11 +1,11 @@
 #!/bin/bash
 # The completions that the build makes and the package installs, each run by its own shell
 # (bash, zsh in a pseudo-terminal, fish): murml completes its tokens and file names, velp
-# file names. Run as: completion.sh BUILD/bin
+# file names, murml-pack its options and file names. Run as: completion.sh BUILD/bin
 . "$(dirname "$0")/lib/start.sh"
 set -o pipefail
 completions=$bin/../completion
-for script in murml.bash _murml murml.fish velp.fish; do
+for script in murml.bash _murml murml.fish velp.fish murml-pack.fish; do
     [[ -f $completions/$script ]] || fail "no completion script $script in $completions"
 done
 
@@ -13,6 +13,8 @@ done
 . "$completions/murml.bash"
 [[ $(complete -p murml) == "complete -F _murml murml" ]] || fail "murml: $(complete -p murml)"
 [[ $(complete -p velp) == "complete -F _murml_velp velp" ]] || fail "velp: $(complete -p velp)"
+[[ $(complete -p murml-pack) == "complete -F _murml_pack murml-pack" ]] ||
+    fail "murml-pack: $(complete -p murml-pack)"
 
 mkdir -p sounds "with space"
 : >hello.snd
@@ -30,6 +32,7 @@ candidates() {
     bash)
         local function=_murml
         [[ $1 == velp ]] && function=_murml_velp
+        [[ $1 == murml-pack ]] && function=_murml_pack
         COMP_WORDS=("$@")
         COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
         COMPREPLY=()
@@ -38,11 +41,11 @@ candidates() {
         ;;
     zsh)
         zsh -f "$here/lib/complete.zsh" "$completions" zsh.out "$*" || fail "zsh did not complete '$*'"
-        grep -vx '<end>' zsh.out
+        grep -vx '<end>' zsh.out || true # none at all is a candidate list too
         ;;
     fish)
         fish --no-config -c "source $completions/murml.fish; source $completions/velp.fish
-            complete -C '$*'" | cut -f1
+            source $completions/murml-pack.fish; complete -C '$*'" | cut -f1
         ;;
     esac | sed 's|\\||g; s|/$||; /^$/d' | sort -u
 }
@@ -64,6 +67,14 @@ cases=(
     "velp hel|hello.snd"
     "velp --v|--version"
     "velp --w|"
+    "murml-pack --s|--say"
+    "murml-pack --t|--trim"
+    "murml-pack --h|--help,--high-pass,--hysteresis"
+    "murml-pack --trim --h|--high-pass,--hysteresis"
+    "murml-pack --say hel|"
+    "murml-pack --passes 1|"
+    "murml-pack --trim hel|hello.snd"
+    "murml-pack --say hello hel|hello.snd"
 )
 # Every word of the vocabulary, and nothing else besides the commands and the files here.
 words=$(awk -F, 'NR > 1 { print $2 }' "$here/../../data/word_offsets.csv")

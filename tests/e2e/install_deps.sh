@@ -6,20 +6,23 @@
 root=$(cd "$here/../.." && pwd)
 
 # The script as it is, reading the os-release written here; a pkg-config that finds only the
-# modules named in found.txt.
+# modules named in found.txt, and a compiler that finds only the headers named there.
 sed "s|/etc/os-release|$work/os-release|" "$root/scripts/install-deps.sh" >install-deps.sh
 mkdir fake
 printf '#!/bin/sh\n[ "$1" = --exists ] && grep -qx "$2" %s/found.txt\n' "$work" >fake/pkg-config
-chmod +x fake/pkg-config
+printf '#!/bin/sh\nread -r line; h=${line#*<}; grep -qxF "${h%%%%>*}" %s/found.txt\n' "$work" >fake/c++
+chmod +x fake/pkg-config fake/c++
 
-# os-release, the modules pkg-config finds, the status, the install line (or words) that
+# os-release, the modules and headers found, the status, the install line (or words) that
 # standard error must hold
 cases=(
-    'ID=fedora|sdl2 libpulse ncursesw|1|sudo dnf install -y soxr-devel libsndfile-devel'
-    'ID=arch|sdl2 soxr|1|sudo pacman -S --needed libpulse ncurses libsndfile'
-    'ID="opensuse-leap"\nID_LIKE="suse opensuse"|sndfile|1|sudo zypper install -y libSDL2-devel libpulse-devel ncurses-devel soxr-devel'
-    'ID=rocky\nID_LIKE="rhel centos fedora"|sdl2 libpulse ncursesw soxr|1|sudo dnf install -y libsndfile-devel'
-    'ID=fedora|sdl2 libpulse ncursesw soxr sndfile|0|'
+    'ID=fedora|sdl2 libpulse ncursesw flite/flite.h|1|sudo dnf install -y soxr-devel libsndfile-devel'
+    'ID=arch|sdl2 soxr flite/flite.h|1|sudo pacman -S --needed libpulse ncurses libsndfile'
+    'ID="opensuse-leap"\nID_LIKE="suse opensuse"|sndfile flite/flite.h|1|sudo zypper install -y libSDL2-devel libpulse-devel ncurses-devel soxr-devel'
+    'ID=rocky\nID_LIKE="rhel centos fedora"|sdl2 libpulse ncursesw soxr flite/flite.h|1|sudo dnf install -y libsndfile-devel'
+    'ID=fedora|sdl2 libpulse ncursesw soxr sndfile|1|sudo dnf install -y flite-devel'
+    'ID=arch|sdl2 libpulse ncursesw soxr sndfile|1|sudo pacman -S --needed flite'
+    'ID=fedora|sdl2 libpulse ncursesw soxr sndfile flite/flite.h|0|'
     'ID=gentoo|sdl2|1|pkg-config knows as sdl2, libpulse, ncursesw, soxr and'
 )
 for c in "${cases[@]}"; do

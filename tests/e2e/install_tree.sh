@@ -1,6 +1,6 @@
 #!/bin/bash
 # What `cmake --install` puts where a package takes it from: the programs, their manual
-# pages, the completions for murml and velp (bash, zsh, fish), the desktop entry and its
+# pages, the completions for murml, velp and murml-pack (bash, zsh, fish), the desktop entry and its
 # icon, and a copyright file that states the MIT
 # licence and what the recordings are made with. Run as: install_tree.sh BUILD/bin
 set -euo pipefail
@@ -15,9 +15,11 @@ DESTDIR=$work cmake --install "$build" --prefix /usr >"$work/install.log" ||
     fail "cmake --install: $(cat "$work/install.log")"
 root=$work/usr
 for f in bin/murml bin/velp bin/murml-pack share/man/man1/murml.1.gz \
-    share/bash-completion/completions/murml share/bash-completion/completions/velp \
+    share/man/man1/murml-pack.1.gz share/bash-completion/completions/murml \
+    share/bash-completion/completions/velp share/bash-completion/completions/murml-pack \
     share/zsh/site-functions/_murml share/zsh/vendor-completions/_murml \
     share/fish/vendor_completions.d/murml.fish share/fish/vendor_completions.d/velp.fish \
+    share/fish/vendor_completions.d/murml-pack.fish \
     share/applications/murmelin.desktop share/icons/hicolor/scalable/apps/murmelin.svg \
     share/doc/murmelin/copyright; do
     [[ -s $root/$f ]] || fail "the install has no $f"
@@ -28,12 +30,17 @@ out=$(bash --norc --noprofile -c ". '$root/share/bash-completion/completions/vel
     complete -p murml velp; COMP_WORDS=(murml hell); COMP_CWORD=1; _murml; echo \${COMPREPLY[*]}")
 grep -qx "complete -F _murml murml" <<<"$out" && grep -qx "complete -F _murml_velp velp" <<<"$out" &&
     grep -qx "hello" <<<"$out" || fail "the installed completion: $out"
+out=$(bash --norc --noprofile -c ". '$root/share/bash-completion/completions/murml-pack'
+    COMP_WORDS=(murml-pack --s); COMP_CWORD=1; _murml_pack; echo \${COMPREPLY[*]}")
+[[ $out == --say ]] || fail "the installed completion of murml-pack: $out"
 zsh -f "$here/lib/complete.zsh" "$root/share/zsh/site-functions" "$work/zsh.out" "velp --v" &&
     grep -qx -- "--version" "$work/zsh.out" || fail "the installed zsh completion: $(cat "$work/zsh.out")"
 fish_dir=$root/share/fish/vendor_completions.d
 out=$(cd "$work" && fish --no-config -c "source $fish_dir/murml.fish; source $fish_dir/velp.fish
-    complete -C 'murml hell'; complete -C 'velp --v'")
-grep -q "^hello" <<<"$out" && grep -q "^--version" <<<"$out" || fail "the installed fish completion: $out"
+    source $fish_dir/murml-pack.fish; complete -C 'murml hell'; complete -C 'velp --v'
+    complete -C 'murml-pack --sa'")
+grep -q "^hello" <<<"$out" && grep -q "^--version" <<<"$out" && grep -q "^--say" <<<"$out" ||
+    fail "the installed fish completion: $out"
 
 # The menu entry passes desktop-file-validate without a word, starts an installed program
 # (murml with no argument: the interactive mode) in a terminal, and names the installed icon.

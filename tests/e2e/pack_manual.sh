@@ -44,7 +44,7 @@ sox -n -r 44100 -c 2 speech.flac synth 2.5 sine 300-2000
 packs=$(grep '^murml-pack ' <<<"$examples")
 (($(wc -l <<<"$packs") >= 2)) || fail "the page has no murml-pack examples: $examples"
 while IFS= read -r line; do
-    PATH=$bin:$PATH bash -c "$line" || fail "'$line': status $?"
+    PATH=$bin:$PATH MURML_AUDIO=none bash -c "$line" || fail "'$line': status $?"
     out=${line##* }
     size=$(stat -c %s "$out")
     ((size > 0 && size < 2000)) || fail "'$line' gave $size bytes"

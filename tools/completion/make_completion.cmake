@@ -1,10 +1,22 @@
-# Fills a completion's template with the words that `murml --words` printed.
-# Run as: cmake -DWORDS=... -DTEMPLATE=... -DOUT=... -DVERSION=... -P make_completion.cmake
+# Fills a completion's template with the words that `murml --words` printed and the options
+# that `murml-pack --help` lists (each on a line of its own that starts with two spaces).
+# Run as: cmake -DWORDS=... -DPACK_USAGE=... -DTEMPLATE=... -DOUT=... -DVERSION=... -P make_completion.cmake
+cmake_minimum_required(VERSION 3.25)
 file(STRINGS "${WORDS}" words)
 list(LENGTH words count)
 if(NOT count EQUAL 105)
     message(FATAL_ERROR "${WORDS} holds ${count} names, not the 105 recorded words")
 endif()
 list(JOIN words " " MURML_WORDS)
+file(STRINGS "${PACK_USAGE}" usage REGEX "^  --[a-z-]+")
+set(options)
+foreach(line IN LISTS usage)
+    string(REGEX MATCH "^  (--[a-z-]+)" option "${line}")
+    list(APPEND options ${CMAKE_MATCH_1})
+endforeach()
+if(NOT "--say" IN_LIST options OR NOT "--trim" IN_LIST options)
+    message(FATAL_ERROR "${PACK_USAGE} lists neither --say nor --trim: is it murml-pack's usage?")
+endif()
+list(JOIN options " " MURML_PACK_OPTIONS)
 set(MURML_VERSION "${VERSION}")
 configure_file("${TEMPLATE}" "${OUT}" @ONLY)

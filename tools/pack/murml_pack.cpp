@@ -1,9 +1,12 @@
-// murml-pack: turns an audio file into a sound file that murml plays.
+// murml-pack: turns an audio file, or a word said in the vocabulary's voice, into a sound file
+// that murml plays.
 //
 //   murml-pack [--trim] [QUANTISER-OPTION VALUE]... IN OUT
+//   murml-pack [--trim] [QUANTISER-OPTION VALUE]... --say TEXT OUT
 //
-// IN is anything libsndfile reads (WAV, FLAC, Ogg, ...); channels are mixed to mono. OUT gets
-// raw packed 1-bit samples at the speed-7 rate, most significant bit first, made by the same
+// IN is anything libsndfile reads (WAV, FLAC, Ogg, ...); channels are mixed to mono. TEXT is a
+// word or a short phrase, said as the recorded words were (tools/voice/say.h). OUT gets raw
+// packed 1-bit samples at the speed-7 rate, most significant bit first, made by the same
 // emphasis and quantiser as the vocabulary. murml plays sound files shorter than 2,000 bytes, so
 // longer input is refused unless --trim keeps its first 1,999 bytes. A regular OUT (or the
 // target of a symbolic link) is written beside itself under a temporary name and renamed, so
@@ -30,6 +33,7 @@
 
 #include "process_start.h"
 #include "quantiser.h"
+#include "say.h"
 #include "vocabulary_layout.h"
 
 namespace {
@@ -40,6 +44,11 @@ constexpr std::size_t max_samples = max_sound_file_bytes * 8;
 // A peak below this (about -80 dBFS) is taken for silence: it would quantise to noise only.
 constexpr float silence_peak = 1e-4f;
 constexpr double trim_fade_ms = 4.0;
+
+// The longest sound murml plays, in seconds.
+constexpr double max_seconds() {
+    return static_cast<double>(max_samples) / quantiser::speaker_rate_hz;
+}
 
 struct Failure : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -219,10 +228,13 @@ void write_replacing(const Destination& to, const std::string& out,
 
 void usage(std::ostream& to) {
     to << "usage: murml-pack [--trim] [QUANTISER-OPTION VALUE]... IN OUT\n"
-       << "Makes IN (WAV, FLAC, Ogg, ...) a sound file OUT that murml plays.\n"
-       << "  --trim                  keep a longer input's first " << max_sound_file_bytes
-       << " bytes (" << std::fixed << std::setprecision(2)
-       << static_cast<double>(max_samples) / quantiser::speaker_rate_hz << std::defaultfloat
+       << "       murml-pack [--trim] [QUANTISER-OPTION VALUE]... --say TEXT OUT\n"
+       << "Makes IN (WAV, FLAC, Ogg, ...) a sound file OUT that murml plays; with --say, TEXT\n"
+       << "(a word or a short phrase: letters, digits, apostrophes and spaces) said in the\n"
+       << "voice of murml's words.\n"
+       << "  --say TEXT              say TEXT instead of reading IN\n"
+       << "  --trim                  keep a longer sound's first " << max_sound_file_bytes
+       << " bytes (" << std::fixed << std::setprecision(2) << max_seconds() << std::defaultfloat
        << " s)\n"
        << "The quantiser's options, each a number of 0 or more, with the defaults that made\n"
        << "murml's words (0 turns a corner, the hysteresis or the refinement off):\n"
@@ -245,6 +257,131 @@ int usage_error() {
     return 2;
 }
 
+// What the command line asks for.
+struct Request {
+    quantiser::Settings settings = quantiser::default_settings();
+    bool trim = false;
+    bool say = false;
+    std::string text;               // with --say
+    std::vector<std::string> paths; // IN OUT, or OUT alone with --say
+};
+
+// The request of `argv`; 0, or the exit status of a command line that asks for nothing
+// (its message written).
+int read_request(int argc, char** argv, Request& request) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool takes_value =
+            arg == "--say" || quantiser::find_option(quantiser::sound_options(), arg) != nullptr;
+        if (takes_value && i + 1 == argc) {
+            std::cerr << "murml-pack: " << arg << " needs a value\n";
+            return usage_error();
+        }
+        if (arg == "--trim") {
+            request.trim = true;
+        } else if (arg == "--say") {
+            if (request.say) {
+                std::cerr << "murml-pack: --say takes one text; put its words in quotes\n";
+                return usage_error();
+            }
+            request.say = true;
+            request.text = argv[++i];
+        } else if (takes_value) {
+            const std::string value = argv[++i];
+            try {
+                quantiser::apply_option(quantiser::sound_options(), arg, value, request.settings);
+            } catch (const std::exception&) {
+                std::cerr << "murml-pack: " << arg << " does not take the value '" << value
+                          << "'\n";
+                return 2;
+            }
+        } else if (arg.starts_with("-") && arg.size() > 1) {
+            std::cerr << "murml-pack: unknown option " << arg << '\n';
+            return usage_error();
+        } else {
+            request.paths.push_back(arg);
+        }
+    }
+    return request.paths.size() == (request.say ? 1U : 2U) ? 0 : usage_error();
+}
+
+// The length of `samples` at the speaker rate, as murml-pack's messages give it.
+std::string bytes_and_seconds(std::size_t samples) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%zu bytes (%.2f s)", (samples + 7) / 8,
+                  static_cast<double>(samples) / quantiser::speaker_rate_hz);
+    return text;
+}
+
+std::string too_long(const std::string& what, std::size_t samples, const char* advice) {
+    return what + " would give " + bytes_and_seconds(samples) +
+           "; murml plays sound files of up to " + bytes_and_seconds(max_samples) + ": " + advice;
+}
+
+// IN's sound, packed; a longer one than murml plays only with `trim`.
+std::vector<std::uint8_t> pack_audio(const std::string& in, const Request& request) {
+    // Only the start of a long file is read: what --trim keeps, with a margin for the
+    // resampler's filter.
+    const double read_seconds = max_seconds() + 0.1;
+    double rate_hz = 0.0;
+    sf_count_t total_frames = 0;
+    const std::vector<float> input = read_mono(in, read_seconds, rate_hz, total_frames);
+    const auto whole_samples = static_cast<std::size_t>(
+        std::ceil(static_cast<double>(total_frames) / rate_hz * quantiser::speaker_rate_hz));
+    if (whole_samples > max_samples && !request.trim)
+        throw Failure(too_long(in, whole_samples, "pass --trim to keep only the start"));
+    std::vector<float> samples = quantiser::resample(input, rate_hz, quantiser::speaker_rate_hz);
+    if (samples.size() > max_samples) {
+        samples.resize(max_samples);
+        const auto fade =
+            static_cast<std::size_t>(quantiser::speaker_rate_hz * trim_fade_ms / 1000.0);
+        for (std::size_t i = 0; i < fade; ++i)
+            samples[samples.size() - 1 - i] *= static_cast<float>(i) / static_cast<float>(fade);
+    }
+    float peak = 0.0f;
+    for (const float s : samples) peak = std::max(peak, std::fabs(s));
+    if (peak < silence_peak) throw Failure(in + " is silent: there is nothing to pack");
+    return quantiser::pack_bits(quantiser::quantise(samples, request.settings));
+}
+
+// TEXT as the start of a message: in quotes, and cut where it runs long.
+std::string quoted(const std::string& text) {
+    constexpr std::size_t longest = 40;
+    return '"' + (text.size() > longest ? text.substr(0, longest) + "..." : text) + '"';
+}
+
+// TEXT said in the vocabulary's voice and packed; a longer sound than murml plays only with
+// `trim`. Only what an English word or phrase holds is taken: letters, digits, apostrophes,
+// spaces.
+std::vector<std::uint8_t> pack_text(const Request& request) {
+    const std::string& text = request.text;
+    const auto odd = std::find_if_not(text.begin(), text.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '\'' || c == ' ';
+    });
+    if (odd != text.end()) {
+        char what[32];
+        const auto byte = static_cast<unsigned char>(*odd);
+        if (byte > 0x20 && byte < 0x7F)
+            std::snprintf(what, sizeof what, "'%c'", *odd);
+        else
+            std::snprintf(what, sizeof what, "the byte 0x%02X", byte);
+        throw Failure("cannot say " + quoted(text) + ": it holds " + what +
+                      "; --say takes English letters, digits, apostrophes and spaces");
+    }
+    if (text.find_first_not_of(" '") == std::string::npos)
+        throw Failure("--say needs a word to say, not " + quoted(text));
+    voice::Fit fit;
+    fit.most_samples = max_samples;
+    fit.cut_longer = request.trim;
+    try {
+        return voice::say({text}, request.settings, fit);
+    } catch (const voice::TooLong& error) {
+        throw Failure(too_long(quoted(text), error.samples,
+                               "say fewer words, or pass --trim to keep only the start"));
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -262,72 +399,14 @@ int main(int argc, char** argv) {
     }
     // A reader of OUT that goes away is an error to report, not a reason to die in silence.
     std::signal(SIGPIPE, SIG_IGN);
-    quantiser::Settings settings = quantiser::default_settings();
-    bool trim = false;
-    std::vector<std::string> paths;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--trim") {
-            trim = true;
-        } else if (quantiser::find_option(quantiser::sound_options(), arg) != nullptr) {
-            if (i + 1 == argc) {
-                std::cerr << "murml-pack: " << arg << " needs a value\n";
-                return usage_error();
-            }
-            const std::string value = argv[++i];
-            try {
-                quantiser::apply_option(quantiser::sound_options(), arg, value, settings);
-            } catch (const std::exception&) {
-                std::cerr << "murml-pack: " << arg << " does not take the value '" << value
-                          << "'\n";
-                return 2;
-            }
-        } else if (arg.starts_with("-") && arg.size() > 1) {
-            std::cerr << "murml-pack: unknown option " << arg << '\n';
-            return usage_error();
-        } else {
-            paths.push_back(arg);
-        }
-    }
-    if (paths.size() != 2) return usage_error();
-    const std::string& in = paths[0];
-    const std::string& out = paths[1];
-
+    Request request;
+    if (const int status = read_request(argc, argv, request); status != 0) return status;
+    const std::string& out = request.paths.back();
+    const std::string in = request.say ? std::string() : request.paths.front();
     try {
         const Destination destination = find_destination(out, in);
-        // Only the start of a long file is read: what --trim keeps, with a margin for the
-        // resampler's filter.
-        const double read_seconds =
-            static_cast<double>(max_samples) / quantiser::speaker_rate_hz + 0.1;
-        double rate_hz = 0.0;
-        sf_count_t total_frames = 0;
-        const std::vector<float> input = read_mono(in, read_seconds, rate_hz, total_frames);
-        const double seconds = static_cast<double>(total_frames) / rate_hz;
-        const auto bytes =
-            static_cast<std::size_t>(std::ceil(seconds * quantiser::speaker_rate_hz / 8.0));
-        if (bytes > max_sound_file_bytes && !trim) {
-            char message[256];
-            std::snprintf(message, sizeof message,
-                          "%s would give %zu bytes (%.2f s); murml plays sound files of up "
-                          "to %zu bytes (%.2f s): pass --trim to keep only the start",
-                          in.c_str(), bytes, seconds, max_sound_file_bytes,
-                          static_cast<double>(max_samples) / quantiser::speaker_rate_hz);
-            throw Failure(message);
-        }
-        std::vector<float> samples =
-            quantiser::resample(input, rate_hz, quantiser::speaker_rate_hz);
-        if (samples.size() > max_samples) {
-            samples.resize(max_samples);
-            const auto fade =
-                static_cast<std::size_t>(quantiser::speaker_rate_hz * trim_fade_ms / 1000.0);
-            for (std::size_t i = 0; i < fade; ++i)
-                samples[samples.size() - 1 - i] *= static_cast<float>(i) / static_cast<float>(fade);
-        }
-        float peak = 0.0f;
-        for (const float s : samples) peak = std::max(peak, std::fabs(s));
-        if (peak < silence_peak) throw Failure(in + " is silent: there is nothing to pack");
         const std::vector<std::uint8_t> packed =
-            quantiser::pack_bits(quantiser::quantise(samples, settings));
+            request.say ? pack_text(request) : pack_audio(in, request);
         if (destination.fd >= 0)
             write_to_stream(destination, out, packed);
         else if (destination.write_through)

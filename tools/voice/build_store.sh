@@ -1,9 +1,9 @@
 #!/bin/bash
 # Rebuilds the recorded vocabulary in data/ from a text-to-speech engine:
 #   tools/voice/build_store.sh [BUILD_DIR]
-# Installs what it needs (Debian packages), synthesises the 105 words with flite (and festival,
-# where the word list gives a word one of its voices), builds
-# murml-voice and runs it over them, and records how the store was made in data/voice.txt.
+# Installs what it needs (Debian packages), builds murml-voice, which says the 105 words through
+# libflite (festival or espeak-ng say the words the list gives one of their voices, beforehand),
+# and records how the store was made in data/voice.txt.
 # The same packages give the same bytes.
 set -euo pipefail
 
@@ -13,7 +13,7 @@ build=${1:-$root/build-voice}
 
 source "$here/recipe.sh"
 
-packages=(flite cmake g++ pkg-config librubberband-dev libsoxr-dev libsndfile1-dev)
+packages=(flite1-dev cmake g++ pkg-config librubberband-dev libsoxr-dev libsndfile1-dev)
 [[ $engine == espeak-ng ]] && packages+=(espeak-ng)
 grep -q ',festival:' "$here/$word_list" && packages+=(festival festvox-us-slt-hts festvox-kallpc16k)
 missing=()
@@ -31,8 +31,8 @@ trap 'rm -rf "$work"' EXIT
 
 cmake -S "$root" -B "$build" -DMURML_VOICE_BUILDER=ON -DMURML_TESTS=OFF >/dev/null
 cmake --build "$build" --target murml-voice -j4 >/dev/null
-"$build/bin/murml-voice" "${quantiser_args[@]}" "${builder_args[@]}" "$here/$word_list" \
-    "$work/recordings" "$root/data" \
+"$build/bin/murml-voice" "${quantiser_args[@]}" "${builder_args[@]}" --voice "$engine" \
+    --pace "$rate" "$here/$word_list" "$work/recordings" "$root/data" \
     >"$work/report.txt"
 head -2 "$work/report.txt"
 
@@ -42,7 +42,7 @@ version() { dpkg-query -W -f='${Version}' "$1"; }
     if [[ $engine == espeak-ng ]]; then
         echo "engine: espeak-ng $(version espeak-ng), voice en-us, $rate words a minute"
     else
-        echo "engine: flite $(version flite), voice $engine, duration_stretch $rate, where the word list gives no other"
+        echo "engine: flite $(version flite1-dev) (libflite), voice $engine, duration_stretch $rate, where the word list gives no other"
     fi
     if grep -q ',festival:' "$here/$word_list"; then
         echo "festival: $(version festival), $(version festvox-us-slt-hts) (slt HTS), $(version festvox-kallpc16k) (kal)"

@@ -1,17 +1,21 @@
-// murml-voice: builds the recorded vocabulary from one synthesised recording per word.
+// murml-voice: builds the recorded vocabulary, one word at a time.
 //
 //   murml-voice [options] WORDS.csv RECORDINGS_DIR OUT_DIR
 //
 // WORDS.csv lists index,name,kind,text for the 105 words, and may go on with voice,pace,bytes,
-// options: the voice and pace are synthesise.sh's; bytes, if given, is the word's length in the
-// store, and options are quantiser options for this word alone ("--dip-db 6"): the sound
-// options murml-pack takes too, and the word options for the stages only some words turn on,
-// on top of the command line's. RECORDINGS_DIR holds NNN.wav for each index (any rate libsndfile
-// reads). Each recording is trimmed of its leading and trailing silence, stretched in time (pitch
+// options: kind is "text" or "phones" (flite's phones for TEXT), the voice one of flite's or
+// another engine's (say.sh's names), the pace its duration stretch; bytes, if given, is the
+// word's length in the store, and options are quantiser options for this word alone ("--dip-db
+// 6"): the sound options murml-pack takes too, and the word options for the stages only some
+// words turn on, on top of the command line's. A word without a voice or pace of its own is
+// said in --voice at --pace (the vocabulary's, unless given). A word in one of flite's voices
+// is said by libflite here, as murml-pack --say says a user's word; a word in another engine's
+// voice is read from RECORDINGS_DIR/NNN.wav (synthesise.sh makes them; any rate libsndfile
+// reads). Each word is trimmed of its leading and trailing silence, stretched in time (pitch
 // kept) to the byte length the vocabulary's layout gives it, resampled to the speaker rate,
-// quantised to one bit and packed. OUT_DIR receives sample_store.bin and word_offsets.csv; with
-// --fitted DIR each fitted word is also written as a float WAV at the speaker rate (the
-// full-quality reference of the bench).
+// quantised to one bit and packed (tools/voice/say.h: the steps --say takes). OUT_DIR receives
+// sample_store.bin and word_offsets.csv; with --fitted DIR each fitted word is also written as
+// a float WAV at the speaker rate (the full-quality reference of the bench).
 //
 // The same inputs give the same bytes: every step is single-threaded and free of randomness.
 #include <algorithm>
@@ -26,10 +30,11 @@
 #include <string>
 #include <vector>
 
-#include <rubberband/RubberBandStretcher.h>
 #include <sndfile.h>
 
 #include "quantiser.h"
+#include "say.h"
+#include "stretch.h"
 #include "vocabulary_layout.h"
 
 namespace {
@@ -37,8 +42,7 @@ namespace {
 struct Word {
     int index = 0;
     std::string name;
-    std::vector<float> audio; // trimmed recording at the source rate
-    double source_rate_hz = 0.0;
+    voice::Recording recording; // trimmed, at the rate it was said at
     double natural_bytes = 0.0;
     std::string voice, pace; // as the list gives them, for the report
     int given_bytes = 0;     // 0: the builder shares the run's bytes
@@ -48,9 +52,8 @@ struct Word {
 
 struct Options {
     quantiser::Settings settings = quantiser::default_settings();
-    double trim_db = 40.0;   // silence: frames this far below the word's loudest frame
-    double margin_ms = 15.0; // kept beyond the first and last loud frame
-    double fade_ms = 4.0;
+    std::string voice = voice::vocabulary_voice; // for the words without a voice of their own
+    double pace = voice::vocabulary_pace;
     std::string fitted_dir;
 };
 
@@ -83,36 +86,6 @@ void write_float_wav(const std::string& path, const std::vector<float>& samples,
     if (file == nullptr) throw std::runtime_error("cannot write " + path);
     sf_writef_float(file, samples.data(), static_cast<sf_count_t>(samples.size()));
     sf_close(file);
-}
-
-// Keeps the span from the first to the last 5 ms frame within trim_db of the loudest frame.
-std::vector<float> trim_silence(const std::vector<float>& audio, double rate_hz,
-                                const Options& options) {
-    const auto frame = static_cast<std::size_t>(rate_hz * 0.005);
-    const std::size_t frames = audio.size() / frame;
-    std::vector<double> energy(frames, 0.0);
-    double loudest = 0.0;
-    for (std::size_t f = 0; f < frames; ++f) {
-        for (std::size_t i = 0; i < frame; ++i) {
-            const double s = audio[f * frame + i];
-            energy[f] += s * s;
-        }
-        loudest = std::max(loudest, energy[f]);
-    }
-    const double floor = loudest * std::pow(10.0, -options.trim_db / 10.0);
-    std::size_t first = frames, last = 0;
-    for (std::size_t f = 0; f < frames; ++f) {
-        if (energy[f] > floor) {
-            first = std::min(first, f);
-            last = f;
-        }
-    }
-    if (first == frames) throw std::runtime_error("a recording is silent");
-    const auto margin = static_cast<std::size_t>(rate_hz * options.margin_ms / 1000.0);
-    const std::size_t begin = first * frame > margin ? first * frame - margin : 0;
-    const std::size_t end = std::min(audio.size(), (last + 1) * frame + margin);
-    return {audio.begin() + static_cast<std::ptrdiff_t>(begin),
-            audio.begin() + static_cast<std::ptrdiff_t>(end)};
 }
 
 // Shares `total` bytes among words[first..last] in proportion to their natural lengths, each
@@ -186,61 +159,6 @@ void fit_layout(std::vector<Word>& words) {
     }
 }
 
-std::vector<float> stretch(const std::vector<float>& audio, double rate_hz, double ratio) {
-    using RubberBand::RubberBandStretcher;
-    const RubberBandStretcher::Options options =
-        RubberBandStretcher::OptionProcessOffline | RubberBandStretcher::OptionEngineFiner |
-        RubberBandStretcher::OptionThreadingNever | RubberBandStretcher::OptionFormantPreserved;
-    RubberBandStretcher stretcher(static_cast<std::size_t>(rate_hz), 1, options, ratio, 1.0);
-    stretcher.setExpectedInputDuration(audio.size());
-    stretcher.setMaxProcessSize(audio.size());
-    const float* input = audio.data();
-    stretcher.study(&input, audio.size(), true);
-    stretcher.process(&input, audio.size(), true);
-    std::vector<float> out;
-    for (;;) {
-        const int available = stretcher.available();
-        if (available <= 0) break;
-        const std::size_t old = out.size();
-        out.resize(old + static_cast<std::size_t>(available));
-        float* output = out.data() + old;
-        stretcher.retrieve(&output, static_cast<std::size_t>(available));
-    }
-    return out;
-}
-
-// The word at the speaker rate, exactly `samples` long, peak 1, with short fades at both ends.
-std::vector<float> fit_word(const Word& word, std::size_t samples, const Options& options) {
-    const double natural = static_cast<double>(word.audio.size()) / word.source_rate_hz;
-    const double target = static_cast<double>(samples) / quantiser::speaker_rate_hz;
-    const std::vector<float> stretched = stretch(word.audio, word.source_rate_hz, target / natural);
-    std::vector<float> out =
-        quantiser::resample(stretched, word.source_rate_hz, quantiser::speaker_rate_hz);
-    // The stretcher's length is within a few ms of the target: take the difference evenly from
-    // both ends (the margins, which are quiet), or pad them with silence.
-    if (out.size() > samples) {
-        const std::size_t cut = (out.size() - samples) / 2;
-        out.erase(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(cut));
-        out.resize(samples);
-    } else if (out.size() < samples) {
-        const std::size_t pad = (samples - out.size()) / 2;
-        out.insert(out.begin(), pad, 0.0f);
-        out.resize(samples, 0.0f);
-    }
-    float peak = 0.0f;
-    for (const float s : out) peak = std::max(peak, std::fabs(s));
-    if (peak > 0.0f)
-        for (float& s : out) s /= peak;
-    const auto fade =
-        static_cast<std::size_t>(quantiser::speaker_rate_hz * options.fade_ms / 1000.0);
-    for (std::size_t i = 0; i < fade && i < out.size(); ++i) {
-        const float gain = static_cast<float>(i) / static_cast<float>(fade);
-        out[i] *= gain;
-        out[out.size() - 1 - i] *= gain;
-    }
-    return out;
-}
-
 std::vector<Word> read_words(const std::string& list_path, const std::string& dir,
                              const Options& options) {
     std::ifstream list(list_path);
@@ -270,12 +188,22 @@ std::vector<Word> read_words(const std::string& list_path, const std::string& di
             throw std::runtime_error("the options of " + word.name + " need a value each");
         if (word.index != static_cast<int>(words.size()))
             throw std::runtime_error("the word list is out of order at " + line);
-        char file_name[16];
-        std::snprintf(file_name, sizeof file_name, "%03d.wav", word.index);
-        const std::vector<float> raw = read_mono(dir + "/" + file_name, word.source_rate_hz);
-        word.audio = trim_silence(raw, word.source_rate_hz, options);
-        word.natural_bytes = static_cast<double>(word.audio.size()) / word.source_rate_hz *
-                             quantiser::speaker_rate_hz / 8.0;
+        const voice::Rendering rendering{text, kind == "phones",
+                                         word.voice.empty() ? options.voice : word.voice,
+                                         word.pace.empty() ? options.pace : std::stod(word.pace)};
+        if (kind != "text" && kind != "phones")
+            throw std::runtime_error("the word list says " + word.name + " as " + kind +
+                                     ", neither text nor phones");
+        if (voice::flite_has(rendering.voice)) {
+            word.recording = voice::record(rendering);
+        } else {
+            char file_name[16];
+            std::snprintf(file_name, sizeof file_name, "%03d.wav", word.index);
+            voice::Recording raw;
+            raw.samples = read_mono(dir + "/" + file_name, raw.rate_hz);
+            word.recording = voice::trim_silence(raw);
+        }
+        word.natural_bytes = word.recording.seconds() * quantiser::speaker_rate_hz / 8.0;
         words.push_back(std::move(word));
     }
     if (words.size() != static_cast<std::size_t>(recorded_words))
@@ -293,8 +221,8 @@ bool apply_quantiser_option(const std::string& name, const std::string& value,
 }
 
 int usage() {
-    std::cerr << "usage: murml-voice [QUANTISER-OPTION VALUE]... [--fitted DIR]"
-                 "\n  WORDS.csv RECORDINGS_DIR OUT_DIR\nThe quantiser's options:\n"
+    std::cerr << "usage: murml-voice [QUANTISER-OPTION VALUE]... [--voice NAME] [--pace STRETCH]"
+                 "\n  [--fitted DIR] WORDS.csv RECORDINGS_DIR OUT_DIR\nThe quantiser's options:\n"
               << quantiser::option_help(quantiser::sound_options())
               << "and the stages some words turn on (0: off):\n"
               << quantiser::option_help(quantiser::word_options());
@@ -315,6 +243,10 @@ int main(int argc, char** argv) {
             };
             if (arg == "--fitted")
                 options.fitted_dir = value();
+            else if (arg == "--voice")
+                options.voice = value();
+            else if (arg == "--pace")
+                options.pace = std::stod(value());
             else if (arg.starts_with("--") && i + 1 < argc &&
                      apply_quantiser_option(arg, argv[i + 1], options.settings))
                 ++i;
@@ -332,21 +264,23 @@ int main(int argc, char** argv) {
         offsets << "index,name,start,end\n";
         double natural_total = 0.0, worst_ratio = 1.0;
         for (const Word& word : words) {
-            const std::vector<float> fitted =
-                fit_word(word, static_cast<std::size_t>(word.bytes) * 8, options);
+            quantiser::Settings settings = options.settings;
+            for (std::size_t k = 0; k < word.options.size(); k += 2)
+                if (!apply_quantiser_option(word.options[k], word.options[k + 1], settings))
+                    throw std::runtime_error("the options of " + word.name + " are not " +
+                                             "quantiser options: " + word.options[k]);
+            voice::Fit fit;
+            fit.samples = static_cast<std::size_t>(word.bytes) * 8;
+            fit.stretch = voice::stretch;
+            std::vector<float> fitted;
+            const std::vector<std::uint8_t> bytes =
+                voice::pack(word.recording, settings, fit, &fitted);
             if (!options.fitted_dir.empty()) {
                 char file_name[16];
                 std::snprintf(file_name, sizeof file_name, "%03d.wav", word.index);
                 write_float_wav(options.fitted_dir + "/" + file_name, fitted,
                                 static_cast<int>(std::lround(quantiser::speaker_rate_hz)));
             }
-            quantiser::Settings settings = options.settings;
-            for (std::size_t k = 0; k < word.options.size(); k += 2)
-                if (!apply_quantiser_option(word.options[k], word.options[k + 1], settings))
-                    throw std::runtime_error("the options of " + word.name + " are not " +
-                                             "quantiser options: " + word.options[k]);
-            const std::vector<std::uint8_t> bytes =
-                quantiser::pack_bits(quantiser::quantise(fitted, settings));
             offsets << word.index << ',' << word.name << ',' << store.size() << ','
                     << store.size() + bytes.size() - 1 << '\n';
             store.insert(store.end(), bytes.begin(), bytes.end());
