@@ -2,8 +2,8 @@
 """Chooses each word's rendering from candidates, by the choosing listeners alone:
 
   choose_words.py BUILD_DIR WORK_DIR BASE.csv OUT.csv TAG [--builder ARGS] [--voices V:P ...]
-                  [--spellings FILE] [--options OPTS ...] [--joint] [--keep-at N]
-                  [--parallel N]
+                  [--spellings FILE] [--paces-to-fit R ...] [--options OPTS ...] [--joint]
+                  [--keep-at N] [--parallel N]
 
 BASE.csv is a word list (index,name,kind,text[,voice,pace,bytes,options]). Its words get their
 bytes once, from the builder's own sharing of BASE.csv with --builder ARGS, and keep them in
@@ -14,6 +14,10 @@ where their adapted models are kept):
 - --voices: each voice:pace says every word (flite's voices, e.g. rms:0.92 awb:0.8);
 - --spellings FILE (name,kind,text): the k-th other text of each word that has one, said by
   the base's voice;
+- --paces-to-fit R: every word said by its own voice at the pace that brings its natural
+  length to R times its bytes, so that the builder stretches it little (R = 1) or squeezes it
+  (R > 1); the pace is the base's (or the recipe's) scaled by the bytes over the natural
+  length, to two decimals;
 - --options: after the voices and texts are chosen, each set of quantiser options (quoted, as
   "--dip-db 6") is tried on every word, on top of its chosen rendering; with --joint, every
   rendering is tried with every set of options, and all are chosen from at once.
@@ -48,6 +52,17 @@ def write_list(path, rows):
             f.write(",".join(row[k] for k in FIELDS) + "\n")
 
 
+def recipe():
+    """The engine and the pace of tools/voice/recipe.sh, for the words without their own."""
+    settings = {}
+    with open(os.path.join(HERE, "..", "..", "tools", "voice", "recipe.sh")) as f:
+        for line in f:
+            name, _, value = line.partition("=")
+            if name in ("engine", "rate"):
+                settings[name] = value.split()[0]
+    return settings["engine"], settings["rate"]
+
+
 def rendering(row):
     return tuple(row[k] for k in ("kind", "text", "voice", "pace", "options"))
 
@@ -55,8 +70,9 @@ def rendering(row):
 def run_conditions(args, conditions):
     """Builds and hears each (name, list path) with the choosing listeners, side by side. A
     candidate that cannot be built (a voice that says nothing for a word) is left out."""
+    jobs = int(os.environ.get("MURML_BENCH_JOBS", "12"))  # shared by the conditions
     env = dict(os.environ, MURML_BENCH_WORK=args.work, MURML_BENCH_SCORE="choosing",
-               MURML_BENCH_BUILT="1", MURML_BENCH_JOBS=str(max(1, 12 // args.parallel)))
+               MURML_BENCH_BUILT="1", MURML_BENCH_JOBS=str(max(1, jobs // args.parallel)))
 
     def run(condition):
         name, path = condition
@@ -134,6 +150,7 @@ def main():
     parser.add_argument("--builder", default="")
     parser.add_argument("--voices", nargs="*", default=[])
     parser.add_argument("--spellings")
+    parser.add_argument("--paces-to-fit", nargs="*", type=float, default=[])
     parser.add_argument("--options", nargs="*", default=[])
     parser.add_argument("--joint", action="store_true")
     parser.add_argument("--keep-at", type=int, default=1000)
@@ -148,15 +165,24 @@ def main():
     os.makedirs(shared, exist_ok=True)
     run_conditions(argparse.Namespace(**{**vars(args), "parallel": 1}),
                    [(f"{args.tag}_bytes", os.path.abspath(args.base))])
+    natural = {}
     with open(os.path.join(args.work, "conditions", f"{args.tag}_bytes", "report.txt")) as f:
         for line in f:
             parts = line.split()
             if len(parts) >= 5 and parts[0].isdigit() and parts[3] == "->":
                 base[int(parts[0])]["bytes"] = parts[4]
+                natural[int(parts[0])] = int(parts[2])
     report = []
     renderings = []
-    if args.voices or args.spellings:
+    if args.voices or args.spellings or args.paces_to_fit:
         candidates = []
+        engine, rate = recipe()
+        for ratio in args.paces_to_fit:
+            rows = []
+            for w, row in enumerate(base):
+                pace = float(row["pace"] or rate) * ratio * int(row["bytes"]) / natural[w]
+                rows.append(dict(row, voice=row["voice"] or engine, pace=f"{pace:.2f}"))
+            candidates.append(rows)
         for voice_pace in args.voices:
             voice, pace = voice_pace.rsplit(":", 1)
             candidates.append([dict(row, voice=voice, pace=pace) for row in base])

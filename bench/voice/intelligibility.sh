@@ -24,9 +24,23 @@
 #   (MURML_BENCH_SCORE=choosing scores with them alone);
 # - stoi: short-time objective intelligibility against the source.
 # Prints one table row per condition, and to stderr the words every reporting listener missed;
-# the renderings and the adapted listeners stay in MURML_BENCH_WORK if set. The
-# default run takes about 25 minutes on 6 cores (MURML_BENCH_JOBS); MURML_BENCH_LISTENERS=1
-# gives a rougher figure in a third of the time.
+# the renderings and the adapted listeners stay in MURML_BENCH_WORK if set. The default run
+# takes about 25 minutes on 6 cores (MURML_BENCH_JOBS); MURML_BENCH_LISTENERS=1 gives a rougher
+# figure in a third of the time.
+#
+# The same listeners can be tested on other material than the vocabulary's words:
+# - MURML_BENCH_WORDS=FILE (index,name,kind,text, as tools/voice/words.csv; held_out.csv beside
+#   this script): words that are not in the vocabulary, none of them in any listener's lines,
+#   heard with a grammar of FILE's words. The conditions: "source" (the engine's words at full
+#   quality, trimmed as --say trims them), "say" (each made by `murml-pack --say`), NAME or
+#   NAME=OPTIONS (the engine's words through murml-pack with OPTIONS, as a user packs a
+#   recording). Default: source, pack, say.
+# - MURML_BENCH_SENTENCES=FILE (a sentence of vocabulary words a line; sentences.txt beside this
+#   script): each sentence played as `murml WORD...` plays it, heard with a grammar of any
+#   number of vocabulary words in a row, scored as the word error rate in per cent (lower is
+#   better). The conditions are the vocabulary's (the store's words, or a word list's through
+#   --words, played by one murml as sound files); "source" joins the fitted words at full
+#   quality. Default: source, store.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -34,7 +48,19 @@ root=$(cd "$here/../.." && pwd)
 build=$(realpath -m "${1:-$root/build-voice}")
 shift || true
 conditions=("$@")
-((${#conditions[@]})) || conditions=(source "plain=--high-pass 0 --low-pass 0 --hysteresis 0 --passes 0" store)
+other_words=${MURML_BENCH_WORDS:+$(realpath "$MURML_BENCH_WORDS")}
+sentences=${MURML_BENCH_SENTENCES:+$(realpath "$MURML_BENCH_SENTENCES")}
+[[ -z $other_words || -z $sentences ]] ||
+    { echo "MURML_BENCH_WORDS and MURML_BENCH_SENTENCES are two benches: set one" >&2; exit 1; }
+if ((${#conditions[@]} == 0)); then
+    if [[ -n $other_words ]]; then
+        conditions=(source pack say)
+    elif [[ -n $sentences ]]; then
+        conditions=(source store)
+    else
+        conditions=(source "plain=--high-pass 0 --low-pass 0 --hysteresis 0 --passes 0" store)
+    fi
+fi
 adaptation_line_count=${MURML_BENCH_LINES:-300}
 
 source "$root/tools/voice/recipe.sh"
@@ -68,6 +94,8 @@ mkdir -p "$work"
 echo "working in $work" >&2
 
 [[ -d $work/vocabulary ]] || make_vocabulary "$root/tools/voice/words.csv" "$flite_voice" "$work/vocabulary"
+# A work directory of an earlier bench has the grammar of single words only.
+[[ -f $work/vocabulary/sentences.jsgf ]] || sentence_grammar "$work/vocabulary"
 
 # The adaptation lines as the engine says them. Each listener learns from lines of its own
 # (reporting listener 0 from lines/, k from lines_k/, choosing listener k from lines_ck/), so
@@ -89,6 +117,31 @@ done
 check_disjoint
 # A work directory of an earlier bench keeps listener 0's dictionary as adapt.dict.
 [[ -f $work/lines.dict ]] || cp "$work/adapt.dict" "$work/lines.dict"
+
+# What the listeners are tested on: the test words (the vocabulary, or MURML_BENCH_WORDS) and
+# their grammar. Other words must be new to every listener: neither a word of the vocabulary
+# nor one of any listener's lines, which the lines' dictionaries list.
+test_words=$root/tools/voice/words.csv
+test_vocabulary=$work/vocabulary
+words_of() {  # WORDS.csv: the words of the names and texts, in lower case, sorted
+    tail -n +2 "$1" | cut -d, -f2,4 | tr -s ', ' '\n' | tr '[:upper:]' '[:lower:]' | sort -u
+}
+if [[ -n $other_words ]]; then
+    test_words=$other_words
+    test_vocabulary=$work/vocabulary_$(md5sum <"$other_words" | cut -c1-12)
+    [[ -d $test_vocabulary ]] || make_vocabulary "$other_words" "$flite_voice" "$test_vocabulary"
+    known=$(
+        words_of "$root/tools/voice/words.csv"
+        for l in "${all_listeners[@]}"; do cut -d' ' -f1 "$(lines_of "$l").dict"; done
+    )
+    shared=$(words_of "$other_words" | comm -12 - <(tr '[:upper:]' '[:lower:]' <<<"$known" |
+        sort -u) | paste -sd' ')
+    if [[ -n $shared ]]; then
+        echo "$other_words holds words of the vocabulary or of the listeners' lines: $shared" >&2
+        exit 1
+    fi
+fi
+test_count=$(($(wc -l <"$test_words") - 1))
 
 # The listener learns the channel from one of two kinds of material (MURML_BENCH_ADAPT):
 # "lines" (the default): each line said as one sentence, quantised in pieces of 1.6 s;
@@ -148,10 +201,14 @@ render_sound_file() {  # IN.snd OUT: a packed sound file as murml plays it
     rm -rf "$scratch"
 }
 render_word() {  # NAME OUT: a vocabulary word as `murml NAME` plays it
-    local scratch
+    render_tokens "$2" "$1"
+}
+render_tokens() {  # OUT TOKEN...: the tokens as one `murml TOKEN...` plays them
+    local out=$1 scratch
+    shift
     scratch=$(mktemp -d)
-    (cd "$scratch" && MURML_AUDIO=wav:heard.wav "$bin/murml" "$1")
-    to_16k "$scratch/heard.wav" "$2"
+    (cd "$scratch" && MURML_AUDIO=wav:heard.wav "$bin/murml" "$@")
+    to_16k "$scratch/heard.wav" "$out"
     rm -rf "$scratch"
 }
 render_source() { sox -V1 "$1" -r 9322 -t wav - vol 0.7 | sox -V1 -D - -r 16000 -b 16 -c 1 "$2" pad 0.3 0.3; }
@@ -191,9 +248,29 @@ render_words_packed() {
     to_16k "$scratch/heard.wav" "$4"
     rm -rf "$scratch"
 }
+# render_trimmed_source IN OUT: a word at full quality without the engine's silence around it,
+# as --say trims it (from and to the first 5 ms 40 dB below the loudest). With that silence
+# kept, the listeners adapted at full quality heard a fifth of the other words wrong (79 of
+# 103, against 102 trimmed).
+render_trimmed_source() {
+    local scratch
+    scratch=$(mktemp -d)
+    sox -V1 "$1" "$scratch/trimmed.wav" norm silence 1 0.005 -40d reverse \
+        silence 1 0.005 -40d reverse
+    render_source "$scratch/trimmed.wav" "$2"
+    rm -rf "$scratch"
+}
+render_said() {  # TEXT OUT: TEXT made by `murml-pack --say`, played by murml
+    local scratch
+    scratch=$(mktemp -d)
+    if "$bin/murml-pack" --say "$1" "$scratch/said.snd"; then
+        render_sound_file "$scratch/said.snd" "$2"
+    fi
+    rm -rf "$scratch"
+}
 export bin
-export -f render_packed render_sound_file render_word render_source render_words_source \
-    render_words_packed
+export -f render_packed render_sound_file render_word render_tokens render_source \
+    render_trimmed_source render_words_source render_words_packed render_said
 
 # render_adaptation KIND DIR LISTENER [OPTIONS...]: listener LISTENER's material through the
 # channel into DIR/LLLL.wav; KIND is "source" (full quality) or "packed" (murml-pack with
@@ -265,6 +342,17 @@ recordings_for() {
     echo "$out"
 }
 
+# score MODEL DIR OUT: what MODEL hears of DIR/words, written to OUT: the test words it heard
+# right, or for sentences the word error rate.
+score() {
+    if [[ -n $sentences ]]; then
+        recognise "$1" "$2/words" "$test_vocabulary" "$3" sentences >/dev/null
+        /usr/bin/python3 "$here/word_errors.py" "$test_words" "$sentences" "$3"
+    else
+        recognise "$1" "$2/words" "$test_vocabulary" "$3"
+    fi
+}
+
 # score_group DIR KIND OPTIONS... -- LISTENER...: the mean of the listeners' scores of DIR/words
 # and each one's score in brackets; what listener L heard is in DIR/heard_L.txt.
 score_group() {
@@ -278,7 +366,7 @@ score_group() {
     wait
     for l in "$@"; do
         model=$(model_for "$kind" "$l" "${options[@]}")
-        scores+=("$(recognise "$model" "$dir/words" "$work/vocabulary" "$dir/heard_$l.txt")")
+        scores+=("$(score "$model" "$dir" "$dir/heard_$l.txt")")
     done
     if (($# == 1)); then
         echo "${scores[0]}"
@@ -294,7 +382,7 @@ lost_by_all() {
     shift
     for l in "$@"; do cat "$dir/heard_$l.txt"; done |
         awk -v n=$# '"w" $1 != $2 { lost[$1]++ } END { for (w in lost) if (lost[w] == n) print w }' |
-        sort | while read -r index; do sed -n "$((10#$index + 2))p" "$root/tools/voice/words.csv" | cut -d, -f2; done |
+        sort | while read -r index; do sed -n "$((10#$index + 2))p" "$test_words" | cut -d, -f2; done |
         paste -sd' '
 }
 
@@ -314,6 +402,119 @@ fi
 builder_only="--words"
 scoring=${MURML_BENCH_SCORE:-all}  # "choosing": only the choosing listeners, for choose_words.sh
 
+# sentence_indexes: for each sentence, "NNN III...": its number and its words' indexes.
+sentence_indexes() {
+    awk -F, 'NR == FNR { if (FNR > 1) index_of[$2] = sprintf("%03d", $1); next }
+        NF { line = sprintf("%03d", FNR - 1)
+             for (i = 1; i <= NF; i++) {
+                 if (!($i in index_of)) { print "no vocabulary word: " $i >"/dev/stderr"; exit 1 }
+                 line = line " " index_of[$i]
+             }
+             print line }' "$root/tools/voice/words.csv" FS=' ' "$sentences"
+}
+# render_sentence FROM DIR NNN III...: sentence NNN, of the words III, played into
+# DIR/words/NNN.wav; FROM is "source" (the fitted words joined at full quality), "store" (the
+# words as `murml WORD...` says them) or a folder of the words' sound files III.snd.
+render_sentence() {
+    local from=$1 dir=$2 sentence=$3 files=() i scratch
+    shift 3
+    case $from in
+    source)
+        scratch=$(mktemp -d)
+        for i; do files+=("$fitted/$i.wav"); done
+        sox -V1 "${files[@]}" "$scratch/sentence.wav"
+        render_source "$scratch/sentence.wav" "$dir/words/$sentence.wav"
+        rm -rf "$scratch"
+        ;;
+    store)
+        for i; do files+=("$(awk -F, -v i=$((10#$i)) 'NR > 1 && $1 == i { print $2 }' \
+            "$root/tools/voice/words.csv")"); done
+        render_tokens "$dir/words/$sentence.wav" "${files[@]}"
+        ;;
+    *)
+        for i; do files+=("$from/$i.snd"); done
+        render_tokens "$dir/words/$sentence.wav" "${files[@]}"
+        ;;
+    esac
+}
+export fitted
+export -f render_sentence
+
+# render_vocabulary NAME DIR: the vocabulary's words of condition NAME (source, store, or a
+# store that murml-voice builds with the channel's and builder's options from words_list) into
+# DIR/words/NNN.wav, or with sentences the sentences made of them.
+render_vocabulary() {
+    local name=$1 dir=$2 from
+    case $name in
+    source)
+        from=source
+        [[ -n $sentences ]] || printf '%s\0' "$fitted"/*.wav | xargs -0 -P "$jobs" -I{} bash -c \
+            'render_source "$1" "$2/$(basename "$1")"' _ {} "$dir/words"
+        ;;
+    store)
+        from=store
+        [[ -n $sentences ]] || tail -n +2 "$root/data/word_offsets.csv" | cut -d, -f1,2 | tr , ' ' |
+            xargs -P "$jobs" -n 2 bash -c 'render_word "$3" "$1/$(printf %03d "$2").wav"' _ \
+                "$dir/words"
+        ;;
+    *)
+        from=$dir/sounds
+        mkdir -p "$dir/store"
+        "$bin/murml-voice" "${channel[@]}" "${builder[@]}" --voice "$engine" --pace "$rate" \
+            "$words_list" "$(recordings_for "$words_list")" "$dir/store" >"$dir/report.txt"
+        split_store "$dir/store" "$dir/sounds"
+        [[ -n $sentences ]] || printf '%s\0' "$dir/sounds"/*.snd | xargs -0 -P "$jobs" -I{} bash -c \
+            'render_sound_file "$1" "$2/$(basename "$1" .snd).wav"' _ {} "$dir/words"
+        ;;
+    esac
+    if [[ -n $sentences ]]; then
+        sentence_indexes | xargs -P "$jobs" -L 1 bash -c 'render_sentence "$0" "$@"' "$from" "$dir"
+    fi
+}
+
+# other_recordings: the other words as the engine says them, at its own pace, made once.
+other_recordings() {
+    local out
+    out=$work/recordings_$(cat "$test_words" "$root/tools/voice/"{recipe,say}.sh | md5sum | cut -c1-12)
+    if [[ ! -f $out/done ]]; then
+        rm -rf "$out"
+        mkdir -p "$out"
+        tail -n +2 "$test_words" | while IFS=, read -r index _ kind text _; do
+            "$root/tools/voice/say.sh" "$engine" "$rate" "$kind" "$text" \
+                "$(printf '%s/%03d.wav' "$out" "$index")"
+        done
+        touch "$out/done"
+    fi
+    echo "$out"
+}
+
+# render_other_words NAME DIR: the other words of condition NAME (source, say, or the engine's
+# words through murml-pack with the channel's options) into DIR/words/NNN.wav.
+render_other_words() {
+    local name=$1 dir=$2 said
+    said=$(other_recordings)
+    case $name in
+    source)
+        printf '%s\0' "$said"/*.wav | xargs -0 -P "$jobs" -I{} bash -c \
+            'render_trimmed_source "$1" "$2/$(basename "$1")"' _ {} "$dir/words"
+        ;;
+    say)
+        tail -n +2 "$test_words" | cut -d, -f1,4 | tr , ' ' | while read -r index text; do
+            printf '%03d\0%s\0' "$index" "$text"
+        done | xargs -0 -n 2 -P "$jobs" bash -c 'render_said "$2" "$0/$1.wav"' "$dir/words"
+        ;;
+    *)
+        printf '%s\0' "$said"/*.wav | xargs -0 -P "$jobs" -I{} bash -c \
+            'render_packed "${@:3}" -- "$1" "$2/$(basename "$1")"' _ {} "$dir/words" "${channel[@]}"
+        ;;
+    esac
+}
+
+# Each kind of material has conditions of its own: "source" of the other words is not the
+# vocabulary's.
+out_of=/$test_count material=
+[[ -n $other_words ]] && material=words_$(md5sum <"$other_words" | cut -c1-12)/
+[[ -n $sentences ]] && out_of=% material=sentences_$(md5sum <"$sentences" | cut -c1-12)/
 printf '| condition | reporting listeners | choosing listeners | plain recogniser | STOI |\n'
 printf '|---|---|---|---|---|\n'
 for condition in "${conditions[@]}"; do
@@ -334,40 +535,32 @@ for condition in "${conditions[@]}"; do
             channel+=("${options[i]}")
         fi
     done
-    dir=$work/conditions/$name
+    dir=$work/conditions/$material$name
     rm -rf "$dir"
     mkdir -p "$dir/words"
     kind=packed
-    case $name in
-    source)
-        kind=source
-        printf '%s\0' "$fitted"/*.wav | xargs -0 -P "$jobs" -I{} bash -c \
-            'render_source "$1" "$2/$(basename "$1")"' _ {} "$dir/words"
-        ;;
-    store)
-        channel=("${quantiser_args[@]}")
-        tail -n +2 "$root/data/word_offsets.csv" | cut -d, -f1,2 | tr , ' ' |
-            xargs -P "$jobs" -n 2 bash -c 'render_word "$3" "$1/$(printf %03d "$2").wav"' _ \
-                "$dir/words"
-        ;;
-    *)
-        mkdir -p "$dir/store"
-        "$bin/murml-voice" "${channel[@]}" "${builder[@]}" --voice "$engine" --pace "$rate" "$words_list" \
-            "$(recordings_for "$words_list")" "$dir/store" >"$dir/report.txt"
-        split_store "$dir/store" "$dir/sounds"
-        printf '%s\0' "$dir/sounds"/*.snd | xargs -0 -P "$jobs" -I{} bash -c \
-            'render_sound_file "$1" "$2/$(basename "$1" .snd).wav"' _ {} "$dir/words"
-        ;;
-    esac
+    [[ $name == source ]] && kind=source
+    [[ $name == store || $name == say ]] && channel=("${quantiser_args[@]}")
+    if [[ -n $other_words ]]; then
+        if [[ $name == store || $words_list != "$root/tools/voice/$word_list" ]]; then
+            echo "$condition: other words are made by the engine, not from the store" >&2
+            exit 1
+        fi
+        render_other_words "$name" "$dir"
+    else
+        render_vocabulary "$name" "$dir"
+    fi
     choosing=$(score_group "$dir" "$kind" "${channel[@]}" -- "${choosing_listeners[@]}")
     if [[ $scoring == choosing ]]; then
-        printf '| %s | | %s/105 | | |\n' "$condition" "$choosing"
+        printf '| %s | | %s%s | | |\n' "$condition" "$choosing" "$out_of"
         continue
     fi
     reporting=$(score_group "$dir" "$kind" "${channel[@]}" -- "${reporting_listeners[@]}")
-    plain=$(recognise "$base_model" "$dir/words" "$work/vocabulary" "$dir/plain.txt")
+    plain=$(score "$base_model" "$dir" "$dir/plain.txt")
     if [[ $name == source ]]; then
         stoi=1.000
+    elif [[ -n $other_words || -n $sentences ]]; then
+        stoi=-  # measured on the vocabulary's words, against their fitted source
     else
         [[ -f $fitted.heard/done ]] || {
             rm -rf "$fitted.heard"
@@ -378,7 +571,8 @@ for condition in "${conditions[@]}"; do
         }
         stoi=$(/usr/bin/python3 "$here/stoi.py" "$fitted.heard" "$dir/words")
     fi
-    printf '| %s | %s/105 | %s/105 | %s/105 | %s |\n' "$condition" "$reporting" "$choosing" \
-        "$plain" "$stoi"
-    echo "$condition: lost by every reporting listener: $(lost_by_all "$dir" "${reporting_listeners[@]}")" >&2
+    printf '| %s | %s%s | %s%s | %s%s | %s |\n' "$condition" "$reporting" "$out_of" "$choosing" \
+        "$out_of" "$plain" "$out_of" "$stoi"
+    [[ -n $sentences ]] ||
+        echo "$condition: lost by every reporting listener: $(lost_by_all "$dir" "${reporting_listeners[@]}")" >&2
 done

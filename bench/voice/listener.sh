@@ -1,12 +1,14 @@
 # The listeners of the intelligibility bench, sourced by intelligibility.sh.
 #
-# recognise MODEL WORDS_DIR VOCAB_DIR OUT  - recognises each WORDS_DIR/NNN.wav (16 kHz, mono)
-#   with MODEL restricted to the grammar of the 105 words in VOCAB_DIR, one decoder run per
-#   word; writes "NNN HYP" lines to OUT and prints how many were right.
+# recognise MODEL WORDS_DIR VOCAB_DIR OUT [GRAMMAR]  - recognises each WORDS_DIR/NNN.wav (16 kHz,
+#   mono) with MODEL restricted to the grammar of the words in VOCAB_DIR, one decoder run per
+#   file; writes "NNN HYP" lines to OUT and prints how many were right. GRAMMAR "words" (the
+#   default) hears one word a file; "sentences", any number of the words in a row.
 # adapt LINES DICT AUDIO_DIR OUT_MODEL  - MAP-adapts the en-us model to the lines (line k spoken
 #   in AUDIO_DIR/LLLL.wav, k from 0) and writes the adapted model to OUT_MODEL.
-# make_vocabulary WORDS.csv VOICE OUT_DIR  - the grammar and dictionary of the 105 words, each
-#   pronounced as the engine says it and as the CMU dictionary has it.
+# make_vocabulary WORDS.csv VOICE OUT_DIR  - the grammars and dictionary of the words (the 105 of
+#   the vocabulary, or another list), each pronounced as the engine says it and as the CMU
+#   dictionary has it.
 
 base_model=/usr/share/pocketsphinx/model/en-us/en-us
 cmudict=/usr/share/pocketsphinx/model/en-us/cmudict-en-us.dict
@@ -44,17 +46,30 @@ make_vocabulary() {
             paste -sd'|' | sed 's/|/ | /g'
         echo ";"
     } >"$out/words.jsgf"
+    sentence_grammar "$out"
+}
+
+sentence_grammar() {  # VOCAB_DIR: the grammar of sentences from the grammar of single words
+    sed -e 's/^public <word>/<word>/' -e 's/^grammar words;/grammar sentences;/' "$1/words.jsgf" \
+        >"$1/sentences.jsgf"
+    echo "public <sentence> = <word>+;" >>"$1/sentences.jsgf"
 }
 
 recognise_one() {
-    local model=$1 vocabulary=$2 wav=$3 out=$4
+    local model=$1 vocabulary=$2 wav=$3 out=$4 grammar=$5
     local dir name
     dir=$(dirname "$wav")
     name=$(basename "$wav" .wav)
     echo "$name" >"$out.ctl"
-    pocketsphinx_batch -hmm "$model" -jsgf "$vocabulary/words.jsgf" -dict "$vocabulary/words.dict" \
+    # In a sentence, any of the words may follow any other: at the decoder's own word insertion
+    # penalty (0.65) it hears short words in between (70% word errors at full quality, 136%
+    # in the store), from 1e-2 down to 1e-4 far fewer (34-38%, on the choosing listeners), and
+    # below 1e-5 its beam loses the sentence.
+    local penalty=()
+    [[ $grammar == sentences ]] && penalty=(-wip 1e-4)
+    pocketsphinx_batch -hmm "$model" -jsgf "$vocabulary/$grammar.jsgf" -dict "$vocabulary/words.dict" \
         -ctl "$out.ctl" -cepdir "$dir" -cepext .wav -adcin yes -samprate 16000 -hyp "$out.hyp" \
-        >/dev/null 2>&1 || true
+        "${penalty[@]}" >/dev/null 2>&1 || true
     local hyp
     hyp=$(sed 's/ *(.*)$//' "$out.hyp" 2>/dev/null | tr -d '\n')
     echo "$name ${hyp:-(none)}" >"$out"
@@ -63,11 +78,12 @@ recognise_one() {
 export -f recognise_one
 
 recognise() {
-    local model=$1 words=$2 vocabulary=$3 out=$4
+    local model=$1 words=$2 vocabulary=$3 out=$4 grammar=${5:-words}
     local scratch
     scratch=$(mktemp -d)
     printf '%s\0' "$words"/*.wav | xargs -0 -P "$jobs" -I{} bash -c \
-        'recognise_one "$1" "$2" "$3" "$4/$(basename "$3" .wav)"' _ "$model" "$vocabulary" {} "$scratch"
+        'recognise_one "$1" "$2" "$3" "$4/$(basename "$3" .wav)" "$5"' _ "$model" "$vocabulary" {} \
+        "$scratch" "$grammar"
     cat "$scratch"/* | sort >"$out"
     rm -rf "$scratch"
     awk '{ if ("w" $1 == $2) right++ } END { print right + 0 }' "$out"
