@@ -24,11 +24,6 @@ double windowed_sinc(double x, double cutoff, double half_width) {
 
 BandLimitedSteps::Kernels BandLimitedSteps::compute_kernels(std::uint32_t rate_hz) {
     Kernels made{};
-    constexpr int taps = BandLimitedSteps::taps, phases = BandLimitedSteps::phases;
-    constexpr int cone_taps = BandLimitedSteps::cone_taps;
-    constexpr int kernel_taps = BandLimitedSteps::kernel_taps;
-    constexpr double cutoff_hz = BandLimitedSteps::cutoff_hz;
-    constexpr double cone_cutoff_hz = BandLimitedSteps::cone_cutoff_hz;
     // The band-limited step S(x), x in frames from the kernel's start, is the running
     // integral of the impulse; it is sampled on a grid `fine` times finer than the phases.
     const double cutoff = cutoff_hz / rate_hz; // cycles per frame
