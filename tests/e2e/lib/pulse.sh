@@ -148,10 +148,14 @@ record_start() {
 }
 
 # Waits SECONDS (0.3 unless given: a recorder's latency must have passed) for the last sound.
+# Once stopped, the recorder is forgotten: the clean-up's record_stop signals no process that
+# has since been given its number.
 record_stop() {
+    [ -n "${record_pid:-}" ] || return 0
     sleep "${1:-0.3}"
     kill -INT "$record_pid" 2>/dev/null || true
     wait "$record_pid" 2>/dev/null || true
+    record_pid=
 }
 
 # Seconds between the first and the last sample above LEVEL (0..1) in a WAV file.
