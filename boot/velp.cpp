@@ -16,13 +16,13 @@ namespace {
 
 void play(const VelpRecord& record) {
     switch (record.kind) {
-    case VelpRecord::speed:
+    case VelpRecord::Kind::speed:
         set_speed(record.speed_number);
         break;
-    case VelpRecord::pause:
+    case VelpRecord::Kind::pause:
         wait_ms_or_key(record.pause_ms);
         break;
-    case VelpRecord::sound:
+    case VelpRecord::Kind::sound:
         std::memcpy(packed_buffer, record.samples.data(), record.samples.size());
         play_packed(static_cast<std::uint16_t>(record.samples.size()));
         break;

@@ -18,9 +18,9 @@ test_packages="clang-format libgtest-dev tmux sox libsox-fmt-base faketime libfa
 # session manager and their session bus; ALSA's pulse plugin for SDL's way.
 sound_test_packages="pipewire pipewire-pulse wireplumber dbus-daemon libasound2-plugins"
 # The checkers (scripts/lint.sh: clang-tidy reads clang's configuration, the voice builder's
-# rubberband included) and what the install's tests run: each shell's completion, the
-# desktop entry's validator.
-check_packages="clang clang-tidy shellcheck librubberband-dev zsh fish desktop-file-utils"
+# rubberband included), clang's sanitizer runtimes for the sanitized build, and what the
+# install's tests run: each shell's completion, the desktop entry's validator.
+check_packages="clang clang-tidy libclang-rt-14-dev shellcheck librubberband-dev zsh fish desktop-file-utils"
 # The page: Debian's emscripten (which brings its node), and the VGA console fonts its glyphs
 # are drawn from. Its tests drive Debian's chromium and Firefox ESR; no browser is downloaded.
 web_packages="emscripten console-setup-linux gzip python3"

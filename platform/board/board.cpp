@@ -24,8 +24,8 @@ void on_speaker_change(TimerClocks when, int delta) {
 
 } // namespace
 
-void board_watch_sound(SoundWatch watch) {
-    sound_watch = watch;
+void board_watch_sound(SoundWatch on_sound) {
+    sound_watch = on_sound;
 }
 
 void board_reset() {

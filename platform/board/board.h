@@ -38,7 +38,7 @@ void board_reset();
 // Called before each change of the speaker, where a clock asked for it (one whose device
 // rests wakes it before the sound); nullptr for none.
 using SoundWatch = void (*)();
-void board_watch_sound(SoundWatch watch);
+void board_watch_sound(SoundWatch on_sound);
 
 // Advances machine time to `until`, taking every timer edge on the way and running the
 // handlers of the interrupts they raise.

@@ -162,18 +162,22 @@ bool StreamClock::wait_for_device(std::int64_t now_ns, int input_fd) {
         return false;
     }
     // Given that much beyond the room it had, the device has no room again before it has
-    // played it and a request more: the program sleeps through that without hearing the
-    // server's every word (a server asks for more while its buffer still holds the rest),
-    // then waits for the word that gives room. While the device still has frames of its own
-    // to send (a ring shared with the server takes a large write in parts, each once the
-    // server has read the last), its waits run until it has sent them.
+    // played it: the program sleeps through most of that without hearing the server's every
+    // word (a server asks for more while its buffer still holds the rest), and from a
+    // request before it on waits for the word that gives room. A server asks again as soon
+    // as it has played what it was given beyond its room when it had room it had not asked
+    // for yet, up to a request: a program that slept a request past that met it with
+    // 15 ms of its 120 left (through a socket), and a loaded machine let it run dry; woken a
+    // request early, it answers at once even when it wakes late. While the device still has
+    // frames of its own to send (a ring shared with the server takes a large write in parts,
+    // each once the server has read the last), its waits run until it has sent them.
     std::int64_t wait_ns = still_ns;
     if (room_ == 0 && over_ > 0) {
         const std::int64_t request_ns = ns_of_frames(device_->request_frames());
-        std::int64_t quiet_ns = room_seen_ns_ + ns_of_frames(over_) + request_ns - now_ns;
+        std::int64_t quiet_ns = room_seen_ns_ + ns_of_frames(over_) - request_ns - now_ns;
         // Long after it would have had room, the device still sits on what it was given (a
         // server that had played ahead before the stream came): it tells how long it still
-        // plays, and the program sleeps through that as well.
+        // plays, and the program sleeps through that as well, but for a request.
         const std::int64_t buffer_ns = ns_of_frames(device_->buffer_frames());
         if (quiet_ns < -buffer_ns) {
             const std::int64_t play_out_ns = device_->play_out_ns();
@@ -181,7 +185,7 @@ bool StreamClock::wait_for_device(std::int64_t now_ns, int input_fd) {
                 now_ns = host_.now_ns();
                 room_seen_ns_ = now_ns;
                 over_ = frames_of_ns(play_out_ns - buffer_ns);
-                quiet_ns = play_out_ns - buffer_ns + request_ns;
+                quiet_ns = play_out_ns - buffer_ns - request_ns;
             }
         }
         if (quiet_ns > 0) {

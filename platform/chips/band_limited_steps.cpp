@@ -24,11 +24,6 @@ double windowed_sinc(double x, double cutoff, double half_width) {
 
 BandLimitedSteps::Kernels BandLimitedSteps::compute_kernels(std::uint32_t rate_hz) {
     Kernels made{};
-    constexpr int taps = BandLimitedSteps::taps, phases = BandLimitedSteps::phases;
-    constexpr int cone_taps = BandLimitedSteps::cone_taps;
-    constexpr int kernel_taps = BandLimitedSteps::kernel_taps;
-    constexpr double cutoff_hz = BandLimitedSteps::cutoff_hz;
-    constexpr double cone_cutoff_hz = BandLimitedSteps::cone_cutoff_hz;
     // The band-limited step S(x), x in frames from the kernel's start, is the running
     // integral of the impulse; it is sampled on a grid `fine` times finer than the phases.
     const double cutoff = cutoff_hz / rate_hz; // cycles per frame
@@ -172,9 +167,10 @@ void BandLimitedSteps::read(float* out, std::size_t count) {
         std::copy_n(stage1_tail_, 2, stage1 + 6);
         std::copy_n(stage2_tail_, 4, stage2 + 4);
         std::copy_n(out_tail_, 8, y);
-        // Past the last delta the level no longer changes: the filter decays.
+        // Past the last delta the level no longer changes: the filter decays. (There may be
+        // no deltas at all, and no pointer into them.)
         const std::size_t given = done < have ? std::min(n, have - done) : 0;
-        std::copy_n(deltas + done, given, in + 8);
+        if (given > 0) std::copy_n(deltas + done, given, in + 8);
         std::fill(in + 8 + given, in + 8 + n, 0.0f);
         for (std::size_t i = 8; i < 8 + n; ++i) stage1[i] = in[i] + p1 * in[i - 1];
         for (std::size_t i = 8; i < 8 + n; ++i) stage2[i] = stage1[i] + p2 * stage1[i - 2];

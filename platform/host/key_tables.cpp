@@ -81,7 +81,7 @@ constexpr bool every_printable_has_a_key() {
 static_assert(every_printable_has_a_key(), "a printable ASCII character lacks its key");
 
 constexpr std::uint16_t with_scan(std::uint8_t scan, std::uint32_t character) {
-    return static_cast<std::uint16_t>(scan << 8 | (character & 0xFF));
+    return static_cast<std::uint16_t>(std::uint32_t{scan} << 8 | (character & 0xFF));
 }
 
 // Control characters that are not Ctrl+letter: the keys whose Ctrl form makes them.

@@ -152,19 +152,19 @@ const MachineConfig& machine_config() {
 }
 
 MachineConfig config_from_environment(const char* program_name, bool display) {
-    MachineConfig config;
-    config.program_name = program_name;
-    config.display = display;
-    config.video_mode = terminal_video_mode();
+    MachineConfig settings;
+    settings.program_name = program_name;
+    settings.display = display;
+    settings.video_mode = terminal_video_mode();
     if (const char* audio = std::getenv("MURML_AUDIO"); audio != nullptr && *audio != '\0') {
         const std::string value = audio;
         if (value == "device") {
-            config.audio = AudioOut::device;
+            settings.audio = AudioOut::device;
         } else if (value == "none") {
-            config.audio = AudioOut::none;
+            settings.audio = AudioOut::none;
         } else if (value.rfind("wav:", 0) == 0 && value.size() > 4) {
-            config.audio = AudioOut::wav;
-            config.wav_path = value.substr(4);
+            settings.audio = AudioOut::wav;
+            settings.wav_path = value.substr(4);
         } else {
             std::fprintf(stderr,
                          "%s: MURML_AUDIO=%s is not device, wav:FILE, wav:- or none; using "
@@ -174,13 +174,13 @@ MachineConfig config_from_environment(const char* program_name, bool display) {
     }
     if (const char* cpu = std::getenv("MURML_CPU"); cpu != nullptr && *cpu != '\0') {
         if (std::strcmp(cpu, "8088") == 0) {
-            config.cpu = CpuClass::i8088;
+            settings.cpu = CpuClass::i8088;
         } else {
             std::fprintf(stderr, "%s: MURML_CPU=%s is not 8088; using the host's processor\n",
                          program_name, shown(cpu).c_str());
         }
     }
-    return config;
+    return settings;
 }
 
 void pc_power_on(const MachineConfig& new_config) {

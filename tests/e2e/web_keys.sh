@@ -9,14 +9,18 @@ xvfb=""
 on_exit() { [ -z "$xvfb" ] || { kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; }; }
 . "$here/lib/page.sh"
 
-display_number=$((100 + $$ % 800))
-Xvfb ":$display_number" -screen 0 1280x900x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# A display of the test's own, beside any other test's or user's: Xvfb takes a number that
+# no server holds and names it once it takes clients.
+Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb=$!
-export DISPLAY=":$display_number"
-for _ in $(seq 50); do
-    xdotool getmouselocation >/dev/null 2>&1 && break
-    sleep 0.1
+for _ in $(seq 200); do
+    grep -qx '[0-9][0-9]*' "$work/display" 2>/dev/null && break
+    sleep 0.05
 done
+grep -qx '[0-9][0-9]*' "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+DISPLAY=":$(cat "$work/display")"
+export DISPLAY
+xdotool getmouselocation >/dev/null || fail "no X display $DISPLAY"
 
 page_each - <<'JS' || fail "real keys in the page"
 const { execFileSync } = require("child_process");

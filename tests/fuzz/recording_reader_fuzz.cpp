@@ -55,11 +55,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             return 0;
         }
         switch (record.kind) {
-        case VelpRecord::speed:
-        case VelpRecord::pause:
+        case VelpRecord::Kind::speed:
+        case VelpRecord::Kind::pause:
             record_bytes += 4;
             break;
-        case VelpRecord::sound:
+        case VelpRecord::Kind::sound:
             check(record.samples.size() >= 2 && record.samples.size() < sound_record_limit,
                   "a sound record's count out of range");
             check(std::equal(record.samples.begin(), record.samples.end(), file + record_bytes + 2),

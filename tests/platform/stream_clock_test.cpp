@@ -346,7 +346,10 @@ TEST_F(StreamClockTest, WhileAWordPlaysTheProgramWakesOnlyToHandOnMore) {
         ASSERT_GT(ticks_left, 0) << "still in the word";
         // Each lead of 800 ms is one wait through it and a few of 10 ms for the device's room.
         EXPECT_LE(stream.waits + host.sleeps - waits_before, 40);
-        EXPECT_GE(stream.least_held, stream.capacity - c.request_frames - 48)
+        // The program is awake for the device's word before the device can have room
+        // again, so even after a lead it never holds less than its buffer less the 10 ms
+        // that its request takes here.
+        EXPECT_GE(stream.least_held, stream.capacity - device_rate_hz / 100 - 48)
             << "given more within a millisecond of its request";
         EXPECT_GE(stream.played, 4 * std::size_t{device_rate_hz} - chunk_frames);
         EXPECT_TRUE(notices.empty());

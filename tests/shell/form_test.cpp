@@ -54,12 +54,14 @@ class Form : public ShellTest {
     int highlighted() const {
         int found = -1;
         for (int i = 0; i <= exit_field; ++i)
-            if (screen_attr(form[i].title_row, form[i].title_col) == 0x31) {
+            if (screen_attr(field(i).title_row, field(i).title_col) == 0x31) {
                 if (found != -1) return -2;
                 found = i;
             }
         return found;
     }
+    // Field `number`, as form_edit numbers them.
+    const FormField& field(int number) const { return form[static_cast<std::size_t>(number)]; }
     std::array<FormField, exit_field + 2> form = test_form;
 };
 
@@ -87,7 +89,7 @@ TEST_F(Form, EachKindTakesItsOwnCharacters) {
         form = test_form;
         fill_page(' ', 0x13);
         EXPECT_EQ(edit(c.field, c.keys), form_escaped);
-        EXPECT_STREQ(form[c.field].text, c.text) << "field " << c.field;
+        EXPECT_STREQ(field(c.field).text, c.text) << "field " << c.field;
         EXPECT_EQ(screen_text(13, 2, 8), "  done  ") << "field " << c.field;
     }
 }
@@ -162,7 +164,7 @@ TEST_F(Form, FocusMovesBetweenFields) {
         fill_page(' ', 0x13);
         edit(c.first, c.keys);
         EXPECT_EQ(highlighted(), c.focused) << "from field " << c.first;
-        EXPECT_EQ(cursor_row(), form[c.focused].text_row) << "from field " << c.first;
+        EXPECT_EQ(cursor_row(), field(c.focused).text_row) << "from field " << c.first;
         EXPECT_EQ(cursor_col(), c.cursor_col) << "from field " << c.first;
         EXPECT_EQ(cursor_shape(), 0x2020) << "hidden on return";
     }

@@ -34,20 +34,19 @@ std::vector<TimeCase> time_cases() {
     };
     // Every minute of the hour after noon: "oh" and a digit, one word to 19, then the tens
     // with a digit's word unless the digit is 0.
-    const std::vector<std::vector<int>> minute_words = [] {
-        std::vector<std::vector<int>> m(60);
-        for (int minute = 1; minute < 10; ++minute) m[minute] = {0, minute};
-        for (int minute = 10; minute < 20; ++minute) m[minute] = {minute};
-        const int tens_word[] = {0, 0, 20, 21, 22, 23};
-        for (int minute = 20; minute < 60; ++minute) {
-            m[minute] = {tens_word[minute / 10]};
-            if (minute % 10 != 0) m[minute].push_back(minute % 10);
-        }
+    const auto minute_words = [](int minute) -> std::vector<int> {
+        if (minute == 0) return {};
+        if (minute < 10) return {0, minute};
+        if (minute < 20) return {minute};
+        constexpr int tens_word[] = {0, 0, 20, 21, 22, 23};
+        std::vector<int> m = {tens_word[minute / 10]};
+        if (minute % 10 != 0) m.push_back(minute % 10);
         return m;
-    }();
+    };
     for (int minute = 0; minute < 60; ++minute) {
         std::vector<int> w = {3};
-        w.insert(w.end(), minute_words[minute].begin(), minute_words[minute].end());
+        const std::vector<int> said = minute_words(minute);
+        w.insert(w.end(), said.begin(), said.end());
         w.push_back(31);
         cases.push_back({15, minute, w});
     }

@@ -36,7 +36,7 @@ TEST_P(InterpreterToken, SpeaksRecordsAndSetsTheSpeed) {
     EXPECT_EQ(timing_value, timing_for_speed(static_cast<std::int16_t>(c.speed_after)));
     // A pause takes its time on the machine clock; nothing else adds more than a word's length.
     for (const Record& r : c.records) {
-        if (r.kind == Record::pause) {
+        if (r.kind == Record::Kind::pause) {
             EXPECT_GE(millisecond_clock() - start_ms, static_cast<std::uint32_t>(r.value));
         }
     }

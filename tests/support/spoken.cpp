@@ -14,11 +14,11 @@
 
 std::ostream& operator<<(std::ostream& out, const Record& record) {
     switch (record.kind) {
-    case Record::speed:
+    case Record::Kind::speed:
         return out << "speed " << record.value;
-    case Record::pause:
+    case Record::Kind::pause:
         return out << "pause " << record.value;
-    case Record::sound:
+    case Record::Kind::sound:
         if (record.value >= 0)
             return out << "word " << record.value << " \"" << word_table[record.value].text << '"';
         return out << "sound of " << record.bytes.size() << " bytes";
@@ -27,13 +27,13 @@ std::ostream& operator<<(std::ostream& out, const Record& record) {
 }
 
 Record speed_record(int speed) {
-    return {Record::speed, speed, {}};
+    return {Record::Kind::speed, speed, {}};
 }
 Record pause_record(int pause_ms) {
-    return {Record::pause, pause_ms, {}};
+    return {Record::Kind::pause, pause_ms, {}};
 }
 Record word_record(int word) {
-    return {Record::sound, word, {}};
+    return {Record::Kind::sound, word, {}};
 }
 
 int word_of(const std::vector<std::uint8_t>& bytes) {
@@ -68,14 +68,14 @@ std::vector<Record> parse_records(const std::vector<std::uint8_t>& bytes) {
             break;
         }
         switch (record.kind) {
-        case VelpRecord::speed:
+        case VelpRecord::Kind::speed:
             records.push_back(speed_record(record.speed_number));
             break;
-        case VelpRecord::pause:
+        case VelpRecord::Kind::pause:
             records.push_back(pause_record(record.pause_ms));
             break;
-        case VelpRecord::sound:
-            records.push_back({Record::sound, word_of(record.samples), record.samples});
+        case VelpRecord::Kind::sound:
+            records.push_back({Record::Kind::sound, word_of(record.samples), record.samples});
             break;
         }
     }

@@ -10,7 +10,7 @@
 #include <vector>
 
 struct Record {
-    enum Kind { speed, pause, sound } kind = sound;
+    enum class Kind { speed, pause, sound } kind = Kind::sound;
     int value = 0; // the speed, the pause in ms, or the word index of a sound (-1: no word)
     std::vector<std::uint8_t> bytes; // a sound's samples
 

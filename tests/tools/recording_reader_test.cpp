@@ -35,13 +35,13 @@ TEST(RecordingReader, ReadsSpeedPauseAndSoundRecordsToTheEnd) {
     RecordingReader reader(source_of(file));
     VelpRecord record;
     ASSERT_EQ(reader.next(record), RecordingReader::Result::record);
-    EXPECT_EQ(record.kind, VelpRecord::speed);
+    EXPECT_EQ(record.kind, VelpRecord::Kind::speed);
     EXPECT_EQ(record.speed_number, -1);
     ASSERT_EQ(reader.next(record), RecordingReader::Result::record);
-    EXPECT_EQ(record.kind, VelpRecord::pause);
+    EXPECT_EQ(record.kind, VelpRecord::Kind::pause);
     EXPECT_EQ(record.pause_ms, 1000);
     ASSERT_EQ(reader.next(record), RecordingReader::Result::record);
-    EXPECT_EQ(record.kind, VelpRecord::sound);
+    EXPECT_EQ(record.kind, VelpRecord::Kind::sound);
     EXPECT_EQ(record.samples.size(), 1999u);
     EXPECT_EQ(reader.next(record), RecordingReader::Result::end);
 }

@@ -43,14 +43,14 @@ RecordingReader::Result RecordingReader::next(VelpRecord& record) {
         std::uint8_t value[tagged_record_bytes - 2];
         if (!read_exactly(value, sizeof value, at_end)) return cut_off();
         const std::uint16_t word = record_word(value);
-        record.kind = first == record_tag_speed ? VelpRecord::speed : VelpRecord::pause;
+        record.kind = first == record_tag_speed ? VelpRecord::Kind::speed : VelpRecord::Kind::pause;
         record.speed_number = static_cast<std::int16_t>(word);
         record.pause_ms = word;
         return Result::record;
     }
     if (first >= unknown_tag_first) return fail(Fault::unknown_tag);
     if (first >= sound_record_limit) return fail(Fault::sound_too_long);
-    record.kind = VelpRecord::sound;
+    record.kind = VelpRecord::Kind::sound;
     record.samples.resize(first);
     if (!read_exactly(record.samples.data(), first, at_end)) return cut_off();
     return Result::record;

@@ -9,7 +9,7 @@
 #include "recording_format.h"
 
 struct VelpRecord {
-    enum Kind { speed, pause, sound } kind = sound;
+    enum class Kind { speed, pause, sound } kind = Kind::sound;
     std::int16_t speed_number = 0;
     std::uint16_t pause_ms = 0;
     std::vector<std::uint8_t> samples;

@@ -30,7 +30,7 @@ bus_start() {
 </busconfig>
 CONF
     dbus-daemon --config-file="$1/bus.conf" --nofork --nopidfile >"$1/bus.log" 2>&1 &
-    # shellcheck disable=SC2034 # for the caller, which ends the bus with it
+    # shellcheck disable=SC2034 # for the caller, which ends the bus with bus_stop
     bus_pid=$!
     for _ in $(seq 100); do
         [ -S "$1/bus" ] && break

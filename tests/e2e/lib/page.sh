@@ -1,8 +1,8 @@
 # End-to-end tests of the page in real browsers: Debian's chromium and Firefox ESR, driven by
 # puppeteer-core. Source this file after lib/start.sh (and any other harness); it builds the
-# page (installing what is missing), serves it on a free port of this host and starts a
-# private sound server for the browsers' audio, for the test's lifetime, and then runs the
-# clean-up that was set before.
+# page (installing what is missing) unless another test has, serves it on a free port of this
+# host and starts a private sound server for the browsers' audio, for the test's lifetime,
+# and then runs the clean-up that was set before.
 #
 #   page_node SCRIPT...   runs node with the driver (lib/page.cjs) findable as
 #                         require("page.cjs"); the page's address is in PAGE_URL
@@ -24,7 +24,7 @@ fi
 . "$here/lib/pulse.sh"
 page_root=$(cd "$here/../.." && pwd)
 page_build=$page_root/build-web
-sh "$page_root/scripts/build-web.sh" --tests || fail "the page did not build"
+sh "$here/lib/page_build.sh" || fail "the page did not build"
 
 page_dir=$(mktemp -d)
 # Runs in strict mode too: nothing in it may fail the test that has passed, and no step stops
@@ -43,6 +43,8 @@ trap 'page_cleanup; eval "$page_outer_exit"' EXIT
 # first line) as PAGE_URL, in place of what was served before.
 page_serve() {
     page_unserve
+    # There before the server has started to write it: the loop below reads it at once.
+    : >"$page_dir/server.log"
     python3 -u -m http.server "${2:-0}" --bind 127.0.0.1 -d "$1" >"$page_dir/server.log" 2>&1 &
     page_server=$!
     PAGE_URL=

@@ -33,26 +33,31 @@ server_start() {
     native="module-native-protocol-unix socket=$pulse_dir/socket auth-anonymous=1"
     set -- --daemonize=no --exit-idle-time=-1 -n --disallow-exit --use-pid-file=no \
         --log-target=file:"$pulse_dir/log"
+    # A PulseAudio server takes the name org.PulseAudio1 on the session bus it finds, and a
+    # second one on that bus gives up: on a desktop's bus, the tests' servers side by side
+    # would end each other. Each reaches none.
+    no_bus=unix:path=$pulse_dir/no-bus
     case $server_kind in
     pulse-default)
-        pulseaudio "$@" --load="module-null-sink sink_name=speaker" --load="$native" \
-            >/dev/null 2>&1 &
+        DBUS_SESSION_BUS_ADDRESS=$no_bus pulseaudio "$@" \
+            --load="module-null-sink sink_name=speaker" --load="$native" >/dev/null 2>&1 &
         ;;
     pulse-memfd)
-        pulseaudio "$@" --load="$native" --load="$sink" --load=module-always-sink \
-            >/dev/null 2>&1 &
+        DBUS_SESSION_BUS_ADDRESS=$no_bus pulseaudio "$@" --load="$native" --load="$sink" \
+            --load=module-always-sink >/dev/null 2>&1 &
         ;;
     pulse-shm)
-        pulseaudio "$@" --enable-memfd=no --load="$native" --load="$sink" \
-            --load=module-always-sink >/dev/null 2>&1 &
+        DBUS_SESSION_BUS_ADDRESS=$no_bus pulseaudio "$@" --enable-memfd=no --load="$native" \
+            --load="$sink" --load=module-always-sink >/dev/null 2>&1 &
         ;;
     pulse-noshm)
-        pulseaudio "$@" --disable-shm=yes --load="$native" --load="$sink" \
-            --load=module-always-sink >/dev/null 2>&1 &
+        DBUS_SESSION_BUS_ADDRESS=$no_bus pulseaudio "$@" --disable-shm=yes --load="$native" \
+            --load="$sink" --load=module-always-sink >/dev/null 2>&1 &
         ;;
     pulse-tcp)
         port=$(free_port)
-        pulseaudio "$@" --load="$native" --load="$sink" --load=module-always-sink \
+        DBUS_SESSION_BUS_ADDRESS=$no_bus pulseaudio "$@" --load="$native" --load="$sink" \
+            --load=module-always-sink \
             --load="module-native-protocol-tcp listen=127.0.0.1 port=$port auth-anonymous=1" \
             >/dev/null 2>&1 &
         # The tests' own tools keep the socket; the program under test goes over TCP.
@@ -143,10 +148,14 @@ record_start() {
 }
 
 # Waits SECONDS (0.3 unless given: a recorder's latency must have passed) for the last sound.
+# Once stopped, the recorder is forgotten: the clean-up's record_stop signals no process that
+# has since been given its number.
 record_stop() {
+    [ -n "${record_pid:-}" ] || return 0
     sleep "${1:-0.3}"
     kill -INT "$record_pid" 2>/dev/null || true
     wait "$record_pid" 2>/dev/null || true
+    record_pid=
 }
 
 # Seconds between the first and the last sample above LEVEL (0..1) in a WAV file.

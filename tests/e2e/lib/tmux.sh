@@ -17,7 +17,12 @@
 #   fail MESSAGE                      ends the test as failed, showing the pane
 
 tmux_socket="murml-e2e-$$"
-tmux_dir="$(mktemp -d)"
+# The test's own folder, or no test: without it, every path below would be in the root folder
+# (a full disk, a TMPDIR gone).
+tmux_dir="$(mktemp -d)" || {
+    echo "FAIL: no temporary folder" >&2
+    exit 1
+}
 tmux_config="$tmux_dir/tmux.conf"
 tmux_status="$tmux_dir/status"
 cat >"$tmux_config" <<'CONF'
