@@ -58,7 +58,7 @@ class StreamClock final : public MachineClock {
     // How much more than its buffer the device is given while nothing can answer a key, and
     // in pieces of how many frames: each piece is a message that wakes a sound server.
     static constexpr std::size_t word_lead_frames = device_rate_hz * 16 / 10; // 1.6 s
-    static constexpr std::size_t word_chunk_frames = device_rate_hz * 4 / 10;  // 400 ms
+    static constexpr std::size_t word_chunk_frames = device_rate_hz * 4 / 10; // 400 ms
 
     void halt(KeyCheck key_arrived) override;
     void halt_while(const std::atomic<std::int16_t>& flag, KeyCheck key_arrived) override;
