@@ -201,10 +201,11 @@ std::string drivers_to_try() {
     return drivers;
 }
 
-// SDL's thread hands the card this many frames at a time (16 ms): the card holds two of
-// them, and the program's end waits four after the queue is empty; larger ones cost fewer
-// wakes of SDL's thread and the sound library's, but end the program that much later.
-constexpr int sdl_device_frames = 768;
+// SDL's thread hands the card this many frames at a time (21 ms): the card holds two of
+// them, and the program's end waits four after the queue is empty. Smaller ones end the
+// program sooner (768: 20 ms) but cost more wakes of SDL's thread and the sound library's
+// (768: a fifth more CPU per second of speech); larger ones the other way round.
+constexpr int sdl_device_frames = 1024;
 
 // Opening the device waits on the sound server, which may never answer (a server stopped
 // with SIGSTOP accepts the connection and then says nothing; the audio libraries have no
