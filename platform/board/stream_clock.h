@@ -56,7 +56,9 @@ class StreamClock final : public MachineClock {
     // How much a device is trusted to hold at the least, whatever it says.
     static constexpr std::int64_t least_hold_ns = 250'000'000;
     // How much more than its buffer the device is given while nothing can answer a key, and
-    // in pieces of how many frames: each piece is a message that wakes a sound server.
+    // in pieces of how many frames: each piece is a message that wakes a sound server. The
+    // program wakes about twice a lead; with its buffer, a lead stays below the 2 s that a
+    // sound server is trusted to go without taking anything.
     static constexpr std::size_t word_lead_frames = device_rate_hz * 16 / 10; // 1.6 s
     static constexpr std::size_t word_chunk_frames = device_rate_hz * 4 / 10; // 400 ms
 
