@@ -3,8 +3,10 @@
 
 Each round plays the sentence with murml and the same sound (murml's own WAV render of it)
 with paplay, interleaved, with nothing else on the server: CPU (user + system, the kernel's
-account of the child), context switches (voluntary + involuntary, all threads) and the time
-from exec to exit. In three
+account of the child), context switches (voluntary, and involuntary: the machine's load, all
+threads) and the time from exec to exit; the same for the sentence with a pause, and, with
+--lengths, the time from exec to exit of sentences of five lengths. murml's standard input
+is not a terminal (no key can end its pause). In three
 more runs each: whether every sample arrived (the sink's monitor recorded at a short latency:
 the recorded sound's active span and energy against the WAV's; a recorder at a long latency
 misses the start of every sound when the sink rewinds), and peak memory (GNU time's account:
@@ -13,7 +15,9 @@ the monitor recorded at a short latency all the time, each chunk stamped with th
 as it arrives, so that the moment a sound reaches the sink can be set against the moment its
 program was started.
 
-Usage: play.py MURML WORKDIR ROUNDS FIRST_RUNS SENTENCE...
+Usage: play.py MURML WORKDIR ROUNDS FIRST_RUNS [--sdl] [--lengths] SENTENCE...
+  --sdl: murml plays through SDL's ALSA driver (ALSA's pulse plugin to the same server, set up
+  by the caller), finding no sound server of its own
 """
 import array
 import os
@@ -27,6 +31,10 @@ import wave
 RATE = 48000
 LEVEL = 0.02  # full scale 1: what counts as sound
 QUIET = 0.6  # seconds of silence between runs
+# The sentence with a pause of a second, and sentences of 0.52, 0.94, 1.61 and 2.61 s (the
+# last with the pause); the 8.29 s one is the sentence itself.
+PAUSED = "hello there del10 sp5 who is it sp yes no 1 2 3 4 5 6 7 8 9 10 what was that say"
+LENGTHS = ["hello", "hello there", "hello there sp5 who is it", "hello there del10 sp5 who is it"]
 
 
 class Monitor:
@@ -83,16 +91,17 @@ class Monitor:
 
 
 def run(command, env):
-    """CPU ms, context switches, seconds from exec to exit, exec time in ns."""
+    """CPU ms, (voluntary, involuntary) context switches, seconds from exec to exit, exec time
+    in ns."""
     start = time.time_ns()
-    child = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL,
-                             stderr=subprocess.DEVNULL)
+    child = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     _, status, usage = os.wait4(child.pid, 0)
     ended = time.time_ns()
     if status != 0:
         sys.exit("%s ended with status %d" % (command[0], status))
     cpu_ms = (usage.ru_utime + usage.ru_stime) * 1000
-    return cpu_ms, usage.ru_nvcsw + usage.ru_nivcsw, (ended - start) / 1e9, start
+    return cpu_ms, (usage.ru_nvcsw, usage.ru_nivcsw), (ended - start) / 1e9, start
 
 
 def onset(monitor, start_ns):
@@ -137,65 +146,94 @@ def median(values):
 
 
 def main():
-    murml, work, rounds, first_runs, sentence = (sys.argv[1], sys.argv[2], int(sys.argv[3]),
-                                                 int(sys.argv[4]), sys.argv[5:])
+    murml, work, rounds, first_runs = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
+    options = [a for a in sys.argv[5:] if a.startswith("--")]
+    sentence = [a for a in sys.argv[5:] if not a.startswith("--")]
     os.chdir(work)
-    env = dict(os.environ, MURML_AUDIO="wav:sentence.wav")
-    subprocess.run([murml] + sentence, env=env, check=True)
-    env["MURML_AUDIO"] = "wav:it.wav"
-    subprocess.run([murml, "it"], env=env, check=True)
+    # Each case: its tokens and murml's WAV render of them, which paplay plays.
+    cases = {"sentence": sentence, "paused": PAUSED.split(), "it": ["it"]}
+    if "--lengths" in options:
+        cases.update({"length%d" % i: text.split() for i, text in enumerate(LENGTHS)})
+    for name, tokens in cases.items():
+        env = dict(os.environ, MURML_AUDIO="wav:%s.wav" % name)
+        subprocess.run([murml] + tokens, env=env, check=True)
     seconds, active, energy = wav_figures("sentence.wav")
+    paused_seconds = wav_figures("paused.wav")[0]
     device = dict(os.environ, MURML_AUDIO="device")
-    players = {"murml": lambda: [murml] + sentence, "paplay": lambda: ["paplay", "sentence.wav"]}
-    firsts = {"murml": lambda: [murml, "it"], "paplay": lambda: ["paplay", "it.wav"]}
+    murml_device = dict(device)
+    if "--sdl" in options:
+        murml_device["SDL_AUDIODRIVER"] = "alsa"
+        murml_device["PULSE_SERVER"] = "unix:" + os.path.join(work, "no-server")
+    envs = {"murml": murml_device, "paplay": device}
 
-    figures = {name: {"cpu": [], "switches": [], "wall": [], "peak": [], "active": [],
-                      "energy": []} for name in players}
+    def command(name, case):
+        return [murml] + cases[case] if name == "murml" else ["paplay", case + ".wav"]
+
+    timed = ["sentence", "paused"] + [c for c in cases if c.startswith("length")]
+    figures = {(name, case): {"cpu": [], "voluntary": [], "involuntary": [], "wall": []}
+               for name in envs for case in timed}
     for _ in range(rounds):
-        for name, command in players.items():
-            cpu, switches, wall, _ = run(command(), device)
-            figures[name]["cpu"].append(cpu)
-            figures[name]["switches"].append(switches)
-            figures[name]["wall"].append(wall)
-            time.sleep(QUIET)
+        for case in timed:
+            for name, env in envs.items():
+                cpu, (voluntary, involuntary), wall, _ = run(command(name, case), env)
+                f = figures[(name, case)]
+                f["cpu"].append(cpu)
+                f["voluntary"].append(voluntary)
+                f["involuntary"].append(involuntary)
+                f["wall"].append(wall)
+                time.sleep(QUIET)
+    heard = {name: {"active": [], "energy": [], "peak": []} for name in envs}
     for _ in range(3):
-        for name, command in players.items():
-            got_active, got_energy = play_heard(command(), device)
-            figures[name]["active"].append(got_active)
-            figures[name]["energy"].append(got_energy)
-            figures[name]["peak"].append(peak_kb(command(), device))
+        for name, env in envs.items():
+            got_active, got_energy = play_heard(command(name, "sentence"), env)
+            heard[name]["active"].append(got_active)
+            heard[name]["energy"].append(got_energy)
+            heard[name]["peak"].append(peak_kb(command(name, "sentence"), env))
     monitor = Monitor(2)
     # The first sound after the recorder joins reaches the monitor about 1.5 s late, whoever
     # plays it (the sink settles on the recorder's latency then): one untimed sound first.
-    run(firsts["paplay"](), device)
+    run(command("paplay", "it"), device)
     time.sleep(2.0)
-    first = {name: [] for name in firsts}
+    first = {name: [] for name in envs}
     for _ in range(first_runs):
-        for name, command in firsts.items():
-            _, _, _, start = run(command(), device)
+        for name, env in envs.items():
+            _, _, _, start = run(command(name, "it"), env)
             heard_at = onset(monitor, start)
             if heard_at is not None:
                 first[name].append((heard_at - start) / 1e6)
     monitor.stop()
 
-    print("sentence: %d tokens, %.3f s of audio (active %.3f s, energy %.1f), %d rounds" %
-          (len(sentence), seconds, active, energy, rounds))
-    print("%-40s %12s %12s %8s" % ("median", "murml", "paplay", "ratio"))
+    print("sentence: %d tokens, %.3f s of audio (active %.3f s, energy %.1f), %d rounds; "
+          "with a pause: %.3f s" % (len(sentence), seconds, active, energy, rounds,
+                                   paused_seconds))
+    print("%-44s %12s %12s %8s" % ("median", "murml", "paplay", "ratio"))
 
-    def row(label, key, scale=1.0, fmt="%12.3f"):
-        m = median(figures["murml"][key]) * scale
-        p = median(figures["paplay"][key]) * scale
-        print(("%-40s " + fmt + " " + fmt + " %8.2f") % (label, m, p, m / p if p else float("nan")))
+    def row(label, m, p, fmt="%12.3f"):
+        print(("%-44s " + fmt + " " + fmt + " %8.2f") % (label, m, p, m / p if p else float("nan")))
 
-    row("client CPU, ms per s of speech", "cpu", 1 / seconds)
-    row("context switches per s of speech", "switches", 1 / seconds, "%12.1f")
-    m = median(figures["murml"]["wall"])
-    p = median(figures["paplay"]["wall"])
-    print("%-40s %12.3f %12.3f %+8.3f" % ("exec to exit, s (murml - paplay)", m, p, m - p))
-    row("peak memory, MB (3 runs)", "peak", 1 / 1024, "%12.2f")
-    row("sound heard, active s (3 runs)", "active", fmt="%12.3f")
-    row("sound heard, energy (3 runs)", "energy", fmt="%12.1f")
-    for name in firsts:
+    def timed_row(label, case, key, scale, fmt="%12.3f"):
+        row(label, median(figures[("murml", case)][key]) * scale,
+            median(figures[("paplay", case)][key]) * scale, fmt)
+
+    for case, label, length in (("sentence", "", seconds), ("paused", " (pause)", paused_seconds)):
+        timed_row("client CPU, ms per s of speech" + label, case, "cpu", 1 / length)
+        timed_row("voluntary switches per s of speech" + label, case, "voluntary", 1 / length,
+                  "%12.2f")
+        timed_row("involuntary switches per s" + label, case, "involuntary", 1 / length,
+                  "%12.2f")
+    for case in ["sentence"] + [c for c in timed if c.startswith("length")]:
+        m = median(figures[("murml", case)]["wall"])
+        p = median(figures[("paplay", case)]["wall"])
+        length = wav_figures(case + ".wav")[0]
+        print("%-44s %12.3f %12.3f %+8.3f" % ("exec to exit, s, %.2f s of audio (m - p)" % length,
+                                              m, p, m - p))
+    row("peak memory, MB (3 runs)", median(heard["murml"]["peak"]) / 1024,
+        median(heard["paplay"]["peak"]) / 1024, "%12.2f")
+    row("sound heard, active s (3 runs)", median(heard["murml"]["active"]),
+        median(heard["paplay"]["active"]))
+    row("sound heard, energy (3 runs)", median(heard["murml"]["energy"]),
+        median(heard["paplay"]["energy"]), "%12.1f")
+    for name in envs:
         print("%-8s exec to first sample, ms, in run order: %s" %
               (name, " ".join("%.1f" % v for v in first[name])))
         values = sorted(first[name])

@@ -1,12 +1,16 @@
 #!/bin/bash
 # Playing through a sound server, side by side with paplay in one run: client CPU and context
-# switches per second of speech, the time from exec to exit, peak memory, whether every sample
-# reaches the sink, and the time from exec to the first sample at the sink (bench/play.py does
-# the measuring), for each way of reaching a server (tests/e2e/lib/pulse.sh starts each, a
-# private one): by default a PulseAudio with a null sink as a user's is out of the box.
+# switches per second of speech (also of a sentence with a pause), the time from exec to exit,
+# peak memory, whether every sample reaches the sink, and the time from exec to the first
+# sample at the sink (bench/play.py does the measuring), for each way of reaching a server
+# (tests/e2e/lib/pulse.sh starts each, a private one): by default a PulseAudio with a null
+# sink as a user's is out of the box, where the time from exec to exit is also measured for
+# sentences of five lengths, with no recorder attached. "sdl" is murml through SDL's ALSA
+# driver and ALSA's pulse plugin, to PulseAudio with the tests' sink, paplay to the same.
+# Pin it to cores of its own for steady figures: taskset -c 2,3 bench/play.sh ...
 # Usage: bench/play.sh [BUILD_DIR] [ROUNDS] [FIRST_RUNS] [SERVER...]
 #   (defaults: build, 7, 25, pulse-default; the others: pulse-memfd pulse-shm pulse-noshm
-#   pulse-tcp pipewire)
+#   pulse-tcp pipewire sdl)
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 [ -n "${1:-}" ] || { [ -x "$root/build/bin/murml" ] || sh "$root/scripts/build.sh"; }
@@ -25,10 +29,25 @@ work=$(mktemp -d)
 trap 'set +e; pulse_stop; rm -rf "$work"' EXIT
 for server in "$@"; do
     echo "== $server"
-    server_start "$work/$server" "$server" >/dev/null
+    options=
+    case $server in
+    sdl)
+        server_start "$work/$server" pulse-shm >/dev/null
+        address=$(server_address)
+        printf 'pcm.!default { type pulse server "%s" }\nctl.!default { type pulse server "%s" }\n' \
+            "$address" "$address" >"$HOME/.asoundrc"
+        options=--sdl
+        ;;
+    pulse-default)
+        server_start "$work/$server" "$server" >/dev/null
+        options=--lengths
+        ;;
+    *) server_start "$work/$server" "$server" >/dev/null ;;
+    esac
     # 21 words, 8.3 s; no "time", whose length changes with the time of day.
+    # shellcheck disable=SC2086 # no option, or one
     PULSE_SERVER=$(server_address) python3 "$root/bench/play.py" "$build/bin/murml" "$work" \
-        "$rounds" "$first_runs" \
+        "$rounds" "$first_runs" $options \
         hello there who is it yes no 1 2 3 4 5 6 7 8 9 10 what was that say
     pulse_stop
 done

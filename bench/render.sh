@@ -1,6 +1,7 @@
 #!/bin/bash
 # Rendering to WAV, side by side in one run: murml against espeak-ng -w (the same tokens) and
-# against the floor program (bench/floor.cpp: the same 105 words as plain streaming code).
+# against the floor (bench/floor.cpp: the 105 words' steps through murml's own band-limited
+# steps and 16-bit conversion straight to the file, nothing of the emulated PC).
 # CPU time of each process (perf stat's task-clock, else the kernel's account of the child),
 # the median of ROUNDS interleaved runs, as ratios.
 # Usage: bench/render.sh [BUILD_DIR] [ROUNDS]   (default: build, made by scripts/build.sh; 7)
@@ -18,7 +19,10 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-c++ -O2 -std=c++20 -o floor "$root/bench/floor.cpp"
+# Built as murml's release is.
+c++ -O3 -DNDEBUG -flto -std=c++20 -I"$root/platform/chips" -I"$root/platform/units" \
+    -I"$root/platform/host" -o floor "$root/bench/floor.cpp" \
+    "$root/platform/chips/band_limited_steps.cpp" "$root/platform/host/pcm16.cpp"
 
 words=$(awk -F, 'NR > 1 { printf "%s ", $2 }' "$root/data/word_offsets.csv")
 tokens106="${words}time"
@@ -72,9 +76,9 @@ floor=$(median floor)
 [ "$use_perf" -eq 1 ] && how="perf stat task-clock" || how="getrusage"
 echo "CPU by $how, median of $rounds interleaved runs"
 printf '%-52s %10s %10s %8s\n' "" "anchor" "murml" "ratio"
-printf '%-52s %10s %10s %7sx  (espeak-ng -w faster by)\n' \
+printf '%-52s %10s %10s %7sx  (espeak-ng -w costs murml times this)\n' \
     "render 106 tokens: CPU s per s of audio" "$e106" "$m106" "$(ratio "$e106" "$m106")"
-printf '%-52s %10s %10s %7sx  (espeak-ng -w faster by)\n' \
+printf '%-52s %10s %10s %7sx  (espeak-ng -w costs murml times this)\n' \
     "render 1,000 tokens: CPU s per s of audio" "$e1000" "$m1000" "$(ratio "$e1000" "$m1000")"
-printf '%-52s %10s %10s %7sx  (of the floor program)\n' \
+printf '%-52s %10s %10s %7sx  (murml costs the floor times this)\n' \
     "render 105 words: CPU ms of the whole process" "$floor" "$m105" "$(ratio "$m105" "$floor")"

@@ -100,8 +100,13 @@ void StreamClock::moved_on(KeyCheck key_arrived, bool counted_loop) {
     // Most halts: no batch of frames is due, so nothing new for the device.
     if (machine_now() < frames_.due()) return;
     collect(false);
-    // While a word plays from the timer's interrupt, nothing can answer a key.
-    feed(key_arrived, false, counted_loop || board_program_owns_timer() ? word_lead_frames : 0);
+    feed(key_arrived, false, keys_answered(counted_loop) ? 0 : word_lead_frames);
+}
+
+bool StreamClock::keys_answered(bool counted_loop) const {
+    // While a word plays from the timer's interrupt, nothing can answer a key; nor can
+    // anything where no key comes (no terminal, or one whose keys go to another job).
+    return !counted_loop && !board_program_owns_timer() && input_fd_() >= 0;
 }
 
 void StreamClock::collect(bool all) {
@@ -150,31 +155,33 @@ void StreamClock::feed(KeyCheck key_arrived, bool all, std::size_t lead) {
         if (pending() == 0 || (!all && pending() < chunk)) return;
         const bool key_may_end = !all && pending() < key_limit;
         if (key_may_end && key_arrived != nullptr && key_arrived()) return;
-        if (wait_for_device(now_ns, key_may_end ? input_fd_() : -1) && key_may_end) return;
+        if (wait_for_device(now_ns, key_may_end ? input_fd_() : -1, true) && key_may_end) return;
         if (mode_ != Mode::streaming) return;
     }
 }
 
-bool StreamClock::wait_for_device(std::int64_t now_ns, int input_fd) {
+bool StreamClock::wait_for_device(std::int64_t now_ns, int input_fd, bool for_room) {
     const std::int64_t still_ns = progress_ns_ + hold_ns() - now_ns;
     if (still_ns < 0) {
         give_up_device();
         return false;
     }
-    // Given that much beyond the room it had, the device has no room again before it has
-    // played it: the program sleeps through most of that without hearing the server's every
-    // word (a server asks for more while its buffer still holds the rest), and from a
-    // request before it on waits for the word that gives room. A server asks again as soon
-    // as it has played what it was given beyond its room when it had room it had not asked
-    // for yet, up to a request: a program that slept a request past that met it with
-    // 15 ms of its 120 left (through a socket), and a loaded machine let it run dry; woken a
-    // request early, it answers at once even when it wakes late. While the device still has
-    // frames of its own to send (a ring shared with the server takes a large write in parts,
-    // each once the server has read the last), its waits run until it has sent them.
+    // Full since it last had room, the device has no room again before it has played what it
+    // was given beyond its room. In a pause (nothing beyond it) the program sleeps through that
+    // and a request more without hearing the server's every word (a server tells of each piece
+    // its sink takes, and the program would wake for each), then waits for the word that gives
+    // room. After a word's lead it wakes half a request before that, and from then on waits
+    // for the word: a server asks again as soon as it has played what it was given beyond its
+    // room, and a program that slept past that met it with 15 ms of its 120 left (through a
+    // socket), which a loaded machine let run dry; woken early, it answers at once even when
+    // it wakes late. While the device still has frames of its own to send (a ring shared with
+    // the server takes a large write in parts, each once the server has read the last), its
+    // waits run until it has sent them.
     std::int64_t wait_ns = still_ns;
-    if (room_ == 0 && over_ > 0) {
-        const std::int64_t request_ns = ns_of_frames(device_->request_frames());
-        std::int64_t quiet_ns = room_seen_ns_ + ns_of_frames(over_) - request_ns - now_ns;
+    if (for_room && room_ == 0) {
+        const std::int64_t full_request_ns = ns_of_frames(device_->request_frames());
+        const std::int64_t request_ns = over_ > 0 ? -full_request_ns / 2 : full_request_ns;
+        std::int64_t quiet_ns = room_seen_ns_ + ns_of_frames(over_) + request_ns - now_ns;
         // Long after it would have had room, the device still sits on what it was given (a
         // server that had played ahead before the stream came): it tells how long it still
         // plays, and the program sleeps through that as well, but for a request.
@@ -185,7 +192,7 @@ bool StreamClock::wait_for_device(std::int64_t now_ns, int input_fd) {
                 now_ns = host_.now_ns();
                 room_seen_ns_ = now_ns;
                 over_ = frames_of_ns(play_out_ns - buffer_ns);
-                quiet_ns = play_out_ns - buffer_ns - request_ns;
+                quiet_ns = play_out_ns - buffer_ns - full_request_ns / 2;
             }
         }
         if (quiet_ns > 0) {
@@ -210,21 +217,21 @@ bool StreamClock::look_at_device(std::int64_t now_ns) {
 }
 
 template <typename Done>
-void StreamClock::wait_until(Done done) {
+void StreamClock::wait_until(bool for_room, Done done) {
     while (mode_ == Mode::streaming) {
         const std::int64_t now_ns = host_.now_ns();
         if (!look_at_device(now_ns)) return;
         if (done(room_)) return;
-        wait_for_device(now_ns, -1);
+        wait_for_device(now_ns, -1, for_room);
     }
 }
 
 void StreamClock::before_keys() {
-    if (mode_ != Mode::streaming || over_ == 0) return;
+    if (mode_ != Mode::streaming || over_ == 0 || input_fd_() < 0) return;
     // Hand on what is made, then wait until the device has room again: it has played what it
     // was given beyond its buffer.
     feed(nullptr, true, 0);
-    wait_until([this](std::size_t room) {
+    wait_until(true, [this](std::size_t room) {
         if (room == 0) return false;
         room_again(host_.now_ns());
         return true;
@@ -335,7 +342,7 @@ void StreamClock::play_out() {
         if (!device_still_plays()) return;
         host_.sleep(-1, std::chrono::microseconds(play_out_ns / 1000 + 1));
     }
-    wait_until([this](std::size_t) { return device_->drained(); });
+    wait_until(false, [this](std::size_t) { return device_->drained(); });
 }
 
 bool StreamClock::device_still_plays() {

@@ -5,15 +5,17 @@
 // counted loop advances the machine by its clocks, so the device hears the WAV render's
 // frames, one for one, with no gap between words. Where a key can end a wait (a pause, a
 // wait for a key), the machine may run at most the device's buffer and one chunk ahead of
-// what it has played; that far ahead, the program's thread sleeps in the device's wait until
-// the device takes more, a key arrives at the terminal or a timeout passes. While nothing can
-// answer a key (the program's own handler is on the timer: a word plays; or a counted loop
-// runs), the device is given up to `word_lead_frames` more than its buffer holds, in chunks
-// of `word_chunk_frames`, and the program sleeps through what it was given beyond its room,
-// which the device cannot have played sooner, without hearing its every request; before the
-// program next looks at the keyboard, the device plays that out, so that keys typed while a
-// word is heard are read as typed then. The program is never woken for nothing: nothing
-// but it moves the machine.
+// what it has played; that far ahead, the program's thread sleeps until the device has
+// played a request's worth (without hearing the server tell of every piece its sink takes),
+// then in the device's wait until the device takes more, a key arrives at the terminal or a
+// timeout passes. While nothing can answer a key (the program's own handler is on the timer:
+// a word plays; or a counted loop runs; or no key can come, with no terminal whose keys the
+// program hears), the device is given up to `word_lead_frames` more than its buffer holds,
+// in chunks of `word_chunk_frames`, and the program sleeps through what it was given beyond
+// its room, which the device cannot have played sooner, without hearing its every request;
+// before the program next looks at the keyboard, the device plays that out, so that keys
+// typed while a word is heard are read as typed then. The program is never woken for
+// nothing: nothing but it moves the machine.
 //
 // The device is the master only while it keeps taking frames. One that takes nothing for
 // longer than it can hold (its buffer, its latency, never less than `least_hold_ns`) has
@@ -54,9 +56,11 @@ class StreamClock final : public MachineClock {
     // How much a device is trusted to hold at the least, whatever it says.
     static constexpr std::int64_t least_hold_ns = 250'000'000;
     // How much more than its buffer the device is given while nothing can answer a key, and
-    // in pieces of how many frames: each piece is a message that wakes a sound server.
-    static constexpr std::size_t word_lead_frames = device_rate_hz * 8 / 10; // 800 ms
-    static constexpr std::size_t word_chunk_frames = word_lead_frames / 2;
+    // in pieces of how many frames: each piece is a message that wakes a sound server. The
+    // program wakes about twice a lead; with its buffer, a lead stays below the 2 s that a
+    // sound server is trusted to go without taking anything.
+    static constexpr std::size_t word_lead_frames = device_rate_hz * 16 / 10; // 1.6 s
+    static constexpr std::size_t word_chunk_frames = device_rate_hz * 4 / 10; // 400 ms
 
     void halt(KeyCheck key_arrived) override;
     void halt_while(const std::atomic<std::int16_t>& flag, KeyCheck key_arrived) override;
@@ -81,6 +85,9 @@ class StreamClock final : public MachineClock {
     // After the machine moved on: hands its frames to the device once a batch is due (ahead
     // by a word's lead when nothing can answer a key), or keeps pace with the host's clock.
     void moved_on(KeyCheck key_arrived, bool counted_loop);
+    // Whether a key may change what the machine does next, so that it keeps close to what the
+    // device has played.
+    bool keys_answered(bool counted_loop) const;
     // Takes the frames that are final up to the machine's present, in batches (all of them
     // when `all`): into pending_ while streaming, else they are dropped.
     void collect(bool all);
@@ -88,12 +95,13 @@ class StreamClock final : public MachineClock {
     // more than a chunk is left.
     void feed(KeyCheck key_arrived, bool all, std::size_t lead);
     // Waits for the device, at most until it has held all it can (then it is given up);
-    // watches the terminal when `input_fd` is not -1. Returns whether a key arrived, and
-    // false with the device given up.
-    bool wait_for_device(std::int64_t now_ns, int input_fd);
+    // watches the terminal when `input_fd` is not -1. `for_room`: what is waited for is room,
+    // which a full device has only once it has played a request's worth. Returns whether a
+    // key arrived, and false with the device given up.
+    bool wait_for_device(std::int64_t now_ns, int input_fd, bool for_room);
     // Waits for the device until `done(room it has)` says so, or it is given up.
     template <typename Done>
-    void wait_until(Done done);
+    void wait_until(bool for_room, Done done);
     // Without the device: keeps the machine no further ahead of the host's clock than a
     // chunk, sleeping until it is not.
     void pace(KeyCheck key_arrived);

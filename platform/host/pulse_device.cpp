@@ -204,7 +204,7 @@ class PulseDevice final : public StreamDevice {
     // that far apart.
     std::int64_t latency_ns() const override { return sound_server_latency_ns; }
     std::size_t buffer_frames() const override { return buffer_frames_; }
-    std::size_t request_frames() const override { return request_frames_ / 2; }
+    std::size_t request_frames() const override { return request_frames_; }
 
   private:
     static void done(pa_operation* operation) {

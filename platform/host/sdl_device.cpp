@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <thread>
 #include <type_traits>
 
@@ -38,6 +39,7 @@ struct Sdl {
     decltype(&SDL_ClearQueuedAudio) ClearQueuedAudio = nullptr;
     decltype(&SDL_GetNumAudioDrivers) GetNumAudioDrivers = nullptr;
     decltype(&SDL_GetAudioDriver) GetAudioDriver = nullptr;
+    decltype(&SDL_GetCurrentAudioDriver) GetCurrentAudioDriver = nullptr;
     decltype(&SDL_TLSCleanup) TLSCleanup = nullptr; // SDL 2.0.16 on; optional
 };
 Sdl sdl;
@@ -65,6 +67,7 @@ bool load_sdl(std::string& error) {
         find(sdl.ClearQueuedAudio, "SDL_ClearQueuedAudio") &&
         find(sdl.GetNumAudioDrivers, "SDL_GetNumAudioDrivers") &&
         find(sdl.GetAudioDriver, "SDL_GetAudioDriver") &&
+        find(sdl.GetCurrentAudioDriver, "SDL_GetCurrentAudioDriver") &&
         find(sdl.OpenAudioDevice, "SDL_OpenAudioDevice")) {
         find(sdl.TLSCleanup, "SDL_TLSCleanup");
         return true;
@@ -98,13 +101,21 @@ class QuietStderr {
 
 // SDL's thread takes the queue's frames a device buffer at a time; the program's thread
 // queues them and learns how much is queued, with nothing to wait on but time.
+//
+// Through SDL's ALSA driver the device is left open when it is let go, to end with the
+// process: its sound has been played out by then (or it stopped playing, and closing would
+// wait on it), while closing waits a fixed two device buffers more and the sound server's
+// goodbye, and taking SDL down waits for that driver's thread that looks for new cards every
+// tenth of a second: a tenth of a second at every end.
 class SdlStreamDevice final : public StreamDevice {
   public:
-    SdlStreamDevice(SDL_AudioDeviceID id, std::size_t buffer_frames, std::size_t device_frames)
-        : id_(id), buffer_frames_(buffer_frames), device_frames_(device_frames) {
+    SdlStreamDevice(SDL_AudioDeviceID id, std::size_t buffer_frames, std::size_t device_frames,
+                    bool alsa)
+        : id_(id), buffer_frames_(buffer_frames), device_frames_(device_frames), alsa_(alsa) {
         sdl.PauseAudioDevice(id_, 0);
     }
     ~SdlStreamDevice() override {
+        if (alsa_) return;
         QuietStderr quiet;
         sdl.CloseAudioDevice(id_);
         sdl.QuitSubSystem(SDL_INIT_AUDIO);
@@ -143,16 +154,19 @@ class SdlStreamDevice final : public StreamDevice {
     std::int64_t play_out_ns() override {
         // The queue is empty once SDL's thread has taken its last buffer: the card has it
         // then, and plays it (and what its own driver holds, as much again) within two
-        // device buffers.
-        const std::int64_t card_ns = 2 * ns_of_frames(device_frames_);
-        if (const std::size_t queued = queued_frames(); queued > 0) {
-            queue_empty_ns_ = -1;
-            return ns_of_frames(queued) + card_ns;
-        }
+        // device buffers; through ALSA's pulse plugin the server's own buffer holds as much
+        // again (with less the end of a sentence was lost to the program's end). The queue
+        // empties at the device's pace: when it was last seen to hold frames tells when it
+        // emptied better than when it was next looked at.
+        const std::int64_t card_ns = (alsa_ ? 4 : 2) * ns_of_frames(device_frames_);
         const std::int64_t now_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
                                         std::chrono::steady_clock::now().time_since_epoch())
                                         .count();
-        if (queue_empty_ns_ < 0) queue_empty_ns_ = now_ns;
+        if (const std::size_t queued = queued_frames(); queued > 0) {
+            queue_empty_ns_ = now_ns + ns_of_frames(queued);
+            return ns_of_frames(queued) + card_ns;
+        }
+        if (queue_empty_ns_ < 0 || queue_empty_ns_ > now_ns) queue_empty_ns_ = now_ns;
         return std::max<std::int64_t>(queue_empty_ns_ + card_ns - now_ns, 0);
     }
     void drain() override {}
@@ -167,7 +181,8 @@ class SdlStreamDevice final : public StreamDevice {
     SDL_AudioDeviceID id_;
     std::size_t buffer_frames_;
     std::size_t device_frames_;
-    std::int64_t queue_empty_ns_ = -1;
+    bool alsa_;
+    std::int64_t queue_empty_ns_ = -1; // when the queue was, or will be, empty
 };
 
 // The drivers SDL tries, in its own order, but for its PulseAudio driver: the program has
@@ -186,7 +201,10 @@ std::string drivers_to_try() {
     return drivers;
 }
 
-// SDL's thread hands the card this many frames at a time (21 ms).
+// SDL's thread hands the card this many frames at a time (21 ms): the card holds two of
+// them, and the program's end waits four after the queue is empty. Smaller ones end the
+// program sooner (768: 20 ms) but cost more wakes of SDL's thread and the sound library's
+// (768: a fifth more CPU per second of speech); larger ones the other way round.
 constexpr int sdl_device_frames = 1024;
 
 // Opening the device waits on the sound server, which may never answer (a server stopped
@@ -203,6 +221,7 @@ struct Opening {
     bool abandoned = false; // the program went on without it
     SDL_AudioDeviceID id = 0;
     std::size_t device_frames = 0;
+    bool alsa = false;
     std::string error;
 };
 
@@ -231,6 +250,7 @@ void open_on_this_thread(const std::shared_ptr<Opening>& opening) {
     std::string error;
     SDL_AudioDeviceID id = 0;
     std::size_t device_frames = 0;
+    bool alsa = false;
     bool initialised = false;
     if (load_sdl(error)) {
         sdl.SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Murmelin");
@@ -249,6 +269,8 @@ void open_on_this_thread(const std::shared_ptr<Opening>& opening) {
             SDL_AudioSpec have{};
             id = sdl.OpenAudioDevice(nullptr, 0, &want, &have, 0);
             device_frames = have.samples;
+            const char* driver = sdl.GetCurrentAudioDriver();
+            alsa = driver != nullptr && std::string_view(driver) == "alsa";
             if (id == 0) error = sdl.GetError();
         }
     }
@@ -259,6 +281,7 @@ void open_on_this_thread(const std::shared_ptr<Opening>& opening) {
     if (in_time) {
         opening->id = id;
         opening->device_frames = device_frames;
+        opening->alsa = alsa;
         opening->error = error;
         opening->done = true;
         opening->done_cv.notify_all();
@@ -307,5 +330,6 @@ std::unique_ptr<StreamDevice> open_sdl_device(std::size_t buffer_frames, std::st
         return nullptr;
     }
     opener.join();
-    return std::make_unique<SdlStreamDevice>(opening->id, buffer_frames, opening->device_frames);
+    return std::make_unique<SdlStreamDevice>(opening->id, buffer_frames, opening->device_frames,
+                                             opening->alsa);
 }

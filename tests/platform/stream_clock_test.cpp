@@ -211,7 +211,9 @@ class StreamClockTest : public ::testing::Test {
         clock_.reset();
         machine_power_off_for_test();
     }
-    StreamClock& start(bool with_device = true) {
+    // With a terminal whose keys end a pause, unless `keys` is false.
+    StreamClock& start(bool with_device = true, bool keys = true) {
+        keyboard_attach(keys ? &terminal : nullptr);
         std::unique_ptr<StreamDevice> given;
         device = &stream;
         stream = FakeStream{};
@@ -234,6 +236,7 @@ class StreamClockTest : public ::testing::Test {
     }
 
     FakeHostClock host;
+    FakeKeys terminal;
     FakeStream stream;
     FakeStream* device = nullptr;
     std::vector<std::string> notices;
@@ -358,18 +361,57 @@ TEST_F(StreamClockTest, WhileAWordPlaysTheProgramWakesOnlyToHandOnMore) {
     dos_set_vector(pic_first_vector, &bios_timer_tick);
 }
 
+// In a pause the program wakes for the device about once per request it has room for, not
+// at each word of the server (which here speaks every 10 ms), and the device never runs
+// short. Without a terminal no key can end the pause: it goes out ahead as a word does, and
+// reading the keyboard waits for nothing.
+TEST_F(StreamClockTest, APauseWakesTheProgramOncePerRequestOrAsAWordWithoutATerminal) {
+    struct Case {
+        const char* name;
+        bool terminal;
+        int most_wakes; // in 4 s
+        std::int64_t most_lead;
+    };
+    const auto buffer = static_cast<std::int64_t>(FakeStream{}.capacity);
+    const auto chunks = 2 * static_cast<std::int64_t>(chunk_frames) + 1024;
+    const auto word_lead = static_cast<std::int64_t>(StreamClock::word_lead_frames);
+    for (const Case& c : {Case{"with a terminal", true, 4'000 / 50 + 10, buffer + chunks},
+                          Case{"without a terminal", false, 12, buffer + word_lead + chunks}}) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        start(true, c.terminal);
+        port_out(port_speaker, 0x4A);
+        halt_for(500 * ms);
+        const int waits_before = stream.waits + host.sleeps;
+        std::int64_t most = 0;
+        for (const std::int64_t end = host.now + 4'000 * ms; host.now < end;) {
+            halt();
+            most = std::max(most, lead_frames());
+        }
+        EXPECT_LE(stream.waits + host.sleeps - waits_before, c.most_wakes);
+        EXPECT_LE(most, c.most_lead);
+        EXPECT_GE(stream.least_held, stream.capacity - stream.request_frames - 48)
+            << "given more within a millisecond of its request";
+        const std::int64_t before_ns = host.now;
+        dos_key_waiting();
+        if (!c.terminal) {
+            EXPECT_EQ(host.now, before_ns) << "no key to read in time";
+        }
+        EXPECT_TRUE(notices.empty());
+    }
+}
+
 // Once the device is full, a key ends the wait at once, both ways the program can learn of
 // it; the machine still runs no more than two chunks past the device's buffer.
 TEST_F(StreamClockTest, AKeyEndsAWaitForTheDevice) {
     static bool key_waiting = false;
     const MachineClock::KeyCheck key_check = [] { return key_waiting; };
-    static FakeKeys keys;
     for (const bool by_descriptor : {false, true}) {
         SCOPED_TRACE(by_descriptor ? "input at the terminal's descriptor" : "a key in the check");
         TearDown();
         SetUp();
         StreamClock& clock = start();
-        if (by_descriptor) keyboard_attach(&keys);
         port_out(port_speaker, 0x4A);
         halt_for(500 * ms);
         ASSERT_TRUE(clock.streaming());
