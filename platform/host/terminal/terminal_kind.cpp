@@ -8,7 +8,7 @@
 #include <term.h>
 #include <unistd.h>
 
-#include "bios_data.h"
+#include "pc.h"
 
 namespace {
 std::uint8_t video_mode_found = 0;

@@ -7,8 +7,8 @@
 #include "board.h"
 #include "browser.h"
 #include "cp437.h"
-#include "key_decoder.h"
-#include "presenter.h"
+#include "page_view.h"
+#include "pc_keys.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 
 #include <curses.h>
 
-#include "bios_data.h"
+#include "pc.h"
 #include "terminal_handoff.h"
 #include "terminal_kind.h"
 #include "terminal_screen.h"

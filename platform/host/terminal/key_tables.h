@@ -1,5 +1,6 @@
-// The key decoder's tables: the BIOS codes of the PC's keys, the library's key codes, and
-// the keys of the terminals' CSI, SS3 and keypad sequences. Internal to the decoder.
+// The key decoder's tables: the library's key codes, and the keys of the terminals' CSI, SS3
+// and keypad sequences (the BIOS codes of the PC's keys are pc_keys.h's). Internal to the
+// decoder.
 #pragma once
 
 #include <cstdint>
