@@ -11,6 +11,8 @@
 #include "processor.h"
 #include "time_source.h"
 
+namespace platform::bios {
+
 namespace {
 
 struct KeyboardBuffer {
@@ -24,7 +26,7 @@ KeyboardBuffer buffer;
 KeySource* source = nullptr;
 
 void pump() {
-    machine_clock().before_keys();
+    board::machine_clock().before_keys();
     if (source != nullptr) source->pump();
 }
 
@@ -32,8 +34,8 @@ void pump() {
 
 void keyboard_attach(KeySource* new_source) {
     source = new_source;
-    processor_watch_keys({&keyboard_before_wait, &keyboard_input_arrived,
-                          source != nullptr && source->shows_before_wait()});
+    board::processor_watch_keys({&keyboard_before_wait, &keyboard_input_arrived,
+                                 source != nullptr && source->shows_before_wait()});
 }
 KeySource* keyboard_source() {
     return source;
@@ -56,7 +58,7 @@ void keyboard_push(std::uint16_t code) {
         buffer.ring[static_cast<std::size_t>(buffer.tail)] = code;
         buffer.tail = next;
     }
-    machine_clock().wake();
+    board::machine_clock().wake();
 }
 
 void keyboard_clear() {
@@ -74,6 +76,12 @@ int keyboard_room() {
     const int size = static_cast<int>(buffer.ring.size());
     return keyboard_buffer_keys - (buffer.tail - buffer.head + size) % size;
 }
+
+} // namespace platform::bios
+
+// ---- The facade: the BIOS keyboard and DOS's look at it, by the PC's plain names ----------
+
+using namespace platform::bios;
 
 bool bios_peek_key(std::uint16_t& code) {
     pump();
@@ -116,12 +124,12 @@ void release_time_slice() {
     // Sleep until the next second of the time of day, so that a clock shown stays current.
     const int ms_left = 1000 - time_source().now_ms_within_second();
     const int timeout_ms = ms_left <= 0 ? 1 : ms_left + 1;
-    machine_clock().idle_begin();
+    platform::board::machine_clock().idle_begin();
     if (source != nullptr) {
         source->wait_for_input(timeout_ms);
     } else {
         std::this_thread::sleep_for(std::chrono::milliseconds(timeout_ms));
     }
-    machine_clock().idle_end();
+    platform::board::machine_clock().idle_end();
     pump();
 }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace platform::bios {
+
 // The host's terminal, where keys come from and the page is shown: the back end that
 // power-on chooses. The terminal of the interactive mode decodes its input into key codes and
 // shows the text page; the command-line mode only looks whether something was typed.
@@ -49,3 +51,5 @@ bool keyboard_empty();
 int keyboard_room();
 
 constexpr int keyboard_buffer_keys = 15; // the BIOS's 32-byte ring holds 15 keys
+
+} // namespace platform::bios

@@ -4,6 +4,8 @@
 
 #include "pc.h"
 
+namespace platform::host {
+
 PageView read_page_view() {
     PageView view;
     const std::uint8_t* area = far_pointer(bios_data_segment, 0);
@@ -17,3 +19,5 @@ PageView read_page_view() {
         static_cast<std::uint16_t>(area[bios_cursor_mode + 1] << 8 | area[bios_cursor_mode]);
     return view;
 }
+
+} // namespace platform::host

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+namespace platform::host {
+
 constexpr int page_rows = 25;
 constexpr int page_columns = 80;
 constexpr int page_cells = page_rows * page_columns;
@@ -22,3 +24,5 @@ struct PageView {
 // Reads the page that the BIOS data area names (0xB000 in mode 7, else 0xB800) and the page-0
 // cursor from emulated memory.
 PageView read_page_view();
+
+} // namespace platform::host

@@ -4,6 +4,8 @@
 
 #include "cp437.h"
 
+namespace platform::host {
+
 namespace {
 
 // The BIOS codes of the keys that are not characters: plain, with Shift, with Ctrl, with Alt.
@@ -135,3 +137,5 @@ std::uint16_t pc_char_code(char32_t c, bool alt) {
     const int code = cp437_from_unicode(c);
     return code > 0 ? static_cast<std::uint16_t>(code) : 0;
 }
+
+} // namespace platform::host

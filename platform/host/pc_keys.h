@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace platform::host {
+
 // The PC's keys that are not characters. ORDER PcKey
 enum class PcKey : std::uint8_t {
     esc,
@@ -52,3 +54,5 @@ std::uint16_t pc_key_code(PcKey key, unsigned modifiers);
 // the PC's keyboard cannot type it. Control characters are the Ctrl forms of their keys, but
 // 0x08 and 0x7F are Backspace, 0x09 Tab and 0x0D Enter, as terminals send them.
 std::uint16_t pc_char_code(char32_t character, bool alt);
+
+} // namespace platform::host

@@ -6,21 +6,18 @@
 #include "browser.h"
 #include "keyboard.h"
 #include "pc.h"
-#include "power.h"
 #include "processor.h"
+
+namespace platform::power {
 
 namespace {
 MachineConfig config;
 bool powered = false;
 } // namespace
 
-const MachineConfig& machine_config() {
-    return config;
-}
-
 // The page has no environment to read: its sound is Web Audio, its processor the host's,
 // its display in colour.
-MachineConfig config_from_environment(const char* program_name, bool display) {
+MachineConfig page_settings(const char* program_name, bool display) {
     MachineConfig page_config;
     page_config.program_name = program_name;
     page_config.display = display;
@@ -28,23 +25,39 @@ MachineConfig config_from_environment(const char* program_name, bool display) {
     return page_config;
 }
 
-void pc_power_on(const MachineConfig& new_config) {
+void power_on(const MachineConfig& new_config) {
     config = new_config;
-    board_reset();
-    processor_reset(config.cpu);
-    bios_data_reset(config.video_mode);
-    set_machine_clock(&browser_clock());
-    keyboard_attach(open_browser_page(config.display));
+    board::reset();
+    board::processor_reset(config.cpu);
+    bios::reset_data_area(config.video_mode);
+    board::set_machine_clock(&host::browser::browser_clock());
+    bios::keyboard_attach(host::browser::open_browser_page(config.display));
     powered = true;
 }
 
-bool pc_power_off() {
+bool power_off() {
     if (!powered) return true;
-    machine_clock().power_off();
-    if (KeySource* page = keyboard_source()) page->give_back();
-    keyboard_attach(nullptr);
+    board::machine_clock().power_off();
+    if (bios::KeySource* page = bios::keyboard_source()) page->give_back();
+    bios::keyboard_attach(nullptr);
     powered = false;
     return true; // the page's sound has no file that could fail to be written
+}
+
+} // namespace platform::power
+
+// ---- The facade: the settings, power-on and power-off, and the program's end -------------
+
+MachineConfig config_from_environment(const char* program_name, bool display) {
+    return platform::power::page_settings(program_name, display);
+}
+
+void pc_power_on(const MachineConfig& config) {
+    platform::power::power_on(config);
+}
+
+bool pc_power_off() {
+    return platform::power::power_off();
 }
 
 // The program's end is the machine's: a sound that could not all be written fails it.

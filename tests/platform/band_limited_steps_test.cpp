@@ -9,6 +9,9 @@
 
 #include "band_limited_steps.h"
 
+using namespace platform;
+using namespace platform::chips;
+
 namespace {
 
 // Level of a rendered square wave: its frequency components, measured by correlation.

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace platform;
+using namespace platform::host;
+
 namespace {
 
 struct GlyphCase {

@@ -14,6 +14,9 @@
 #include "machine_clock.h"
 #include "pc.h"
 
+using namespace platform;
+using namespace platform::board;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -7,6 +7,10 @@
 #include <curses.h>
 #include <gtest/gtest.h>
 
+using namespace platform;
+using namespace platform::host;
+using namespace platform::host::terminal;
+
 namespace {
 
 // What the terminal library hands over: characters, and key codes it decoded itself.

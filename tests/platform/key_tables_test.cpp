@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+using namespace platform;
+using namespace platform::host::terminal;
+using namespace platform::host;
+
 namespace {
 
 PcKey key_at(int index) {

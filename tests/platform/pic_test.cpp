@@ -3,6 +3,9 @@
 #include <optional>
 
 #include "pic.h"
+
+using namespace platform;
+using namespace platform::chips;
 namespace {
 
 TEST(Pic, HoldsARequestUntilUnmaskedAndServesOneAtATime) {

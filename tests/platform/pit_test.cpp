@@ -2,6 +2,9 @@
 
 #include "pit.h"
 
+using namespace platform;
+using namespace platform::chips;
+
 namespace {
 
 TEST(Pit, CountsEachPeriodFromTheLoadOfItsDivisor) {

@@ -6,7 +6,14 @@
 #include <gtest/gtest.h>
 
 #include "pc.h"
+#include "power.h"
 #include "testing.h"
+
+using namespace platform;
+using namespace platform::board;
+using namespace platform::host::terminal;
+using namespace platform::host;
+using namespace platform::power;
 
 namespace {
 

@@ -5,6 +5,9 @@
 
 #include "speaker.h"
 
+using namespace platform;
+using namespace platform::chips;
+
 namespace {
 
 struct Write {

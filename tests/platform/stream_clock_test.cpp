@@ -11,7 +11,13 @@
 #include "board.h"
 #include "keyboard.h"
 #include "pc.h"
+#include "power.h"
 #include "testing.h"
+
+using namespace platform;
+using namespace platform::bios;
+using namespace platform::board;
+using namespace platform::power;
 
 namespace {
 
@@ -189,7 +195,7 @@ void play_word(std::uint16_t divisor, std::uint16_t samples, bool runs) {
     port_out(port_pit_control, 0x34);
     port_out(port_pit_channel0, 0);
     port_out(port_pit_channel0, 0);
-    dos_set_vector(pic_first_vector, &bios_timer_tick);
+    dos_set_vector(pic_first_vector, &bios::timer_tick);
 }
 void play_sentence(bool runs = false) {
     play_word(149, 4000, runs);
@@ -231,7 +237,7 @@ class StreamClockTest : public ::testing::Test {
     }
     // The machine's lead over what the device has played, in frames.
     std::int64_t lead_frames() const {
-        return static_cast<std::int64_t>(board.steps.frames_read()) -
+        return static_cast<std::int64_t>(board::state.steps.frames_read()) -
                static_cast<std::int64_t>(device->played);
     }
 
@@ -298,7 +304,7 @@ TEST_F(StreamClockTest, AWordIsWrittenAheadAndPlayedOutBeforeKeysAreRead) {
     // The word ends just after the device was given its lead.
     while (lead_frames() < buffer + word_lead - slack) halt();
     ticks_left = 0;
-    dos_set_vector(pic_first_vector, &bios_timer_tick);
+    dos_set_vector(pic_first_vector, &bios::timer_tick);
 
     const std::int64_t before_ns = host.now;
     dos_key_waiting();
@@ -358,7 +364,7 @@ TEST_F(StreamClockTest, WhileAWordPlaysTheProgramWakesOnlyToHandOnMore) {
         EXPECT_TRUE(notices.empty());
     }
     ticks_left = 0;
-    dos_set_vector(pic_first_vector, &bios_timer_tick);
+    dos_set_vector(pic_first_vector, &bios::timer_tick);
 }
 
 // In a pause the program wakes for the device about once per request it has room for, not

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace platform;
+using namespace platform::host::terminal;
+
 namespace {
 
 // Answers to the questions (direct_colour_question, cursor_style_question, last_question),

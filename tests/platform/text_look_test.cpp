@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace platform;
+using namespace platform::host::terminal;
+
 namespace {
 
 CellLook colours(PcColour foreground, PcColour background) {

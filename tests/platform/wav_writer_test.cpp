@@ -17,6 +17,9 @@
 #include <string>
 #include <vector>
 
+using namespace platform;
+using namespace platform::host::sound;
+
 namespace {
 
 std::uint32_t le32(const std::uint8_t* at) {

@@ -12,6 +12,10 @@
 #include "testing.h"
 #include "vocabulary.h"
 
+using namespace platform;
+using namespace platform::bios;
+using namespace platform::board;
+
 namespace {
 
 class Interpreter : public EngineTest {};

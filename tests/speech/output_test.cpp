@@ -11,6 +11,9 @@
 #include "testing.h"
 #include "vocabulary.h"
 
+using namespace platform;
+using namespace platform::board;
+
 namespace {
 
 class Output : public EngineTest {};

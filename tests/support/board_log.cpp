@@ -2,6 +2,9 @@
 
 #include <array>
 
+using namespace platform;
+using namespace platform::board;
+
 namespace {
 
 std::vector<PortWrite> writes;
@@ -20,11 +23,11 @@ void count_interrupt(std::uint8_t vector) {
 void start_board_log() {
     writes.clear();
     taken.fill(0);
-    watch_board({&log_port_write, &count_interrupt});
+    board::watch({&log_port_write, &count_interrupt});
 }
 
 void stop_board_log() {
-    watch_board({});
+    board::watch({});
 }
 
 const std::vector<PortWrite>& port_log() {

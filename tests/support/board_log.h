@@ -11,6 +11,6 @@
 void start_board_log();
 void stop_board_log();
 
-const std::vector<PortWrite>& port_log();
+const std::vector<platform::board::PortWrite>& port_log();
 void clear_port_log();
 std::uint64_t interrupts_taken(std::uint8_t vector);

@@ -18,6 +18,8 @@
 #include "machine_clock.h"
 #include "timer_clock.h"
 
+namespace platform::host::browser {
+
 // The audio output as the master clock: machine time advances by exactly the frames that
 // Web Audio takes. The program's waits for a sound or a pause end at the same machine times
 // as in virtual time (the next millisecond or timer edge), so the page renders the same
@@ -27,7 +29,7 @@
 // handler of the program's on the timer), the clock sleeps: the page stops its audio, which
 // costs nothing then, and the machine follows the host's clock, moved on by the page's ticks
 // (browser_host_tick) until the program makes a sound again.
-class BrowserClock final : public MachineClock {
+class BrowserClock final : public board::MachineClock {
   public:
     // The speaker is about to move while the clock sleeps: the page's audio starts again,
     // from the host's present.
@@ -74,11 +76,13 @@ class BrowserClock final : public MachineClock {
     TimerClocks quantum_end_ = 0;
     std::size_t quantum_frames_ = 0;
     std::vector<float> frames_;
-    FramePath path_;
+    board::FramePath path_;
 };
 
 BrowserClock& browser_clock();
 
 // The page: shows the text page (interactive) or nothing (command line), and takes the keys
 // that the page's keyboard events give.
-KeySource* open_browser_page(bool interactive);
+bios::KeySource* open_browser_page(bool interactive);
+
+} // namespace platform::host::browser

@@ -7,6 +7,8 @@
 #include "board.h"
 #include "browser.h"
 
+namespace platform::host::browser {
+
 namespace {
 
 BrowserClock page_clock;
@@ -35,21 +37,22 @@ void BrowserClock::wait_until(TimerClocks until, bool key_ends) {
 }
 
 void BrowserClock::halt(KeyCheck) {
-    wait_until(board_halt_end(next_ms_edge_), false);
+    wait_until(board::halt_end(next_ms_edge_), false);
 }
 
 void BrowserClock::spend(TimerClocks clocks) {
-    wait_until(machine_now() + clocks, false);
+    wait_until(board::machine_now() + clocks, false);
 }
 
 void BrowserClock::wake() {
-    if (waiting_ && key_ends_wait_ && wake_at_ > machine_now()) wake_at_ = machine_now();
+    if (waiting_ && key_ends_wait_ && wake_at_ > board::machine_now())
+        wake_at_ = board::machine_now();
 }
 
 void BrowserClock::idle_begin() {
-    if (asleep_ || !board_quiet()) return;
+    if (asleep_ || !board::quiet()) return;
     asleep_ = true;
-    board_watch_sound([] { browser_clock().wake_for_sound(); });
+    board::watch_sound([] { browser_clock().wake_for_sound(); });
     host_drive_ms_ = browser_host_ms();
     browser_audio_wanted(0);
 }
@@ -62,17 +65,17 @@ void BrowserClock::set_without_audio(bool without) {
     if (without == without_audio_) return;
     without_audio_ = without;
     if (without) {
-        board_watch_sound(nullptr);
+        board::watch_sound(nullptr);
         if (asleep_) return;
         asleep_ = true;
         host_drive_ms_ = browser_host_ms();
         return;
     }
-    if (!board_quiet()) {
+    if (!board::quiet()) {
         wake_for_sound();
         return;
     }
-    board_watch_sound([] { browser_clock().wake_for_sound(); });
+    board::watch_sound([] { browser_clock().wake_for_sound(); });
     browser_audio_wanted(0);
 }
 
@@ -80,7 +83,7 @@ void BrowserClock::wake_for_sound() {
     drive_from_host_clock(browser_host_ms());
     if (without_audio_) return;
     asleep_ = false;
-    board_watch_sound(nullptr);
+    board::watch_sound(nullptr);
     browser_audio_wanted(1);
 }
 
@@ -88,26 +91,26 @@ void BrowserClock::drive_from_host_clock(double now_ms) {
     if (now_ms <= host_drive_ms_) return;
     const auto elapsed_us = static_cast<TimerClocks>((now_ms - host_drive_ms_) * 1000.0);
     host_drive_ms_ = now_ms;
-    board_advance_to(machine_now() + elapsed_us * timer_input_hz / 1'000'000u);
+    board::advance_to(board::machine_now() + elapsed_us * timer_input_hz / 1'000'000u);
     // The frames nobody heard are dropped, so that the audio starts again from the present.
-    path_.drop(machine_now(), true);
+    path_.drop(board::machine_now(), true);
 }
 
 bool BrowserClock::host_tick(double now_ms) {
     if (!asleep_) return false;
     drive_from_host_clock(now_ms);
-    if (!waiting_ || wake_at_ > machine_now()) return false;
-    board_advance_to(wake_at_);
+    if (!waiting_ || wake_at_ > board::machine_now()) return false;
+    board::advance_to(wake_at_);
     return true;
 }
 
 double BrowserClock::ms_until_due() const {
-    if (!waiting_ || wake_at_ <= machine_now()) return 0;
-    return static_cast<double>(wake_at_ - machine_now()) * 1000.0 / timer_input_hz;
+    if (!waiting_ || wake_at_ <= board::machine_now()) return 0;
+    return static_cast<double>(wake_at_ - board::machine_now()) * 1000.0 / timer_input_hz;
 }
 
 void BrowserClock::power_off() {
-    wait_until(FramePath::end_of_latency(machine_now()), false);
+    wait_until(board::FramePath::end_of_latency(board::machine_now()), false);
 }
 
 void BrowserClock::begin_quantum(std::size_t frames) {
@@ -117,7 +120,7 @@ void BrowserClock::begin_quantum(std::size_t frames) {
 
 bool BrowserClock::program_due() {
     if (asleep_ || !waiting_ || wake_at_ > quantum_end_) return false;
-    board_advance_to(wake_at_);
+    board::advance_to(wake_at_);
     return true;
 }
 
@@ -128,7 +131,7 @@ const float* BrowserClock::end_quantum() {
         std::fill(frames_.begin(), frames_.end(), 0.0f);
         return frames_.data();
     }
-    board_advance_to(quantum_end_);
+    board::advance_to(quantum_end_);
     path_.read_next(frames_.data(), frames_.size());
     return frames_.data();
 }
@@ -146,7 +149,7 @@ EMSCRIPTEN_KEEPALIVE const float* browser_end_quantum() {
 // Frames by which the output lags the machine clock: a WAV file of the same sound starts
 // that much later.
 EMSCRIPTEN_KEEPALIVE int browser_output_delay_frames() {
-    return BandLimitedSteps::latency_frames;
+    return chips::BandLimitedSteps::latency_frames;
 }
 // The page's tick while the clock sleeps: the host's clock now; 1 when the program is due.
 EMSCRIPTEN_KEEPALIVE int browser_host_tick(double now_ms) {
@@ -164,6 +167,8 @@ EMSCRIPTEN_KEEPALIVE void browser_without_audio(int without) {
     page_clock.set_without_audio(without != 0);
 }
 EMSCRIPTEN_KEEPALIVE int browser_sound_made() {
-    return board_sound_made() ? 1 : 0;
+    return board::sound_made() ? 1 : 0;
 }
 }
+
+} // namespace platform::host::browser

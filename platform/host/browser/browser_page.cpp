@@ -10,6 +10,8 @@
 #include "page_view.h"
 #include "pc_keys.h"
 
+namespace platform::host::browser {
+
 namespace {
 
 // Posts the active page's cells (character low, attribute high), the video mode and the
@@ -23,30 +25,30 @@ EM_JS(void, browser_show_page,
 // Keys wait in the page's own queue and go into the BIOS buffer as it has room for them, so
 // that keys typed ahead (or faster than the program reads them) are never lost; every look
 // at the keyboard also shows the page.
-class BrowserPage final : public KeySource {
+class BrowserPage final : public bios::KeySource {
   public:
     explicit BrowserPage(bool interactive) : interactive_(interactive) {}
 
     void type(std::uint16_t code) {
         typed_.push_back(code);
-        machine_clock().wake();
+        board::machine_clock().wake();
     }
 
     void pump() override {
         present();
-        while (!typed_.empty() && keyboard_room() > 0) {
-            keyboard_push(typed_.front());
+        while (!typed_.empty() && bios::keyboard_room() > 0) {
+            bios::keyboard_push(typed_.front());
             typed_.pop_front();
         }
     }
     void before_wait() override { pump(); }
-    bool input_arrived() override { return !typed_.empty() && keyboard_room() > 0; }
+    bool input_arrived() override { return !typed_.empty() && bios::keyboard_room() > 0; }
     void give_back() override { present(); }
     void wait_for_input(int timeout_ms) override {
         pump();
         if (input_arrived()) return;
-        browser_clock().wait_until(machine_now() + clocks_from_ms(static_cast<std::uint64_t>(
-                                                       timeout_ms > 0 ? timeout_ms : 1)),
+        browser_clock().wait_until(board::machine_now() + clocks_from_ms(static_cast<std::uint64_t>(
+                                                              timeout_ms > 0 ? timeout_ms : 1)),
                                    true);
     }
 
@@ -74,7 +76,7 @@ BrowserPage* the_page = nullptr;
 
 } // namespace
 
-KeySource* open_browser_page(bool interactive) {
+bios::KeySource* open_browser_page(bool interactive) {
     static BrowserPage page(interactive);
     the_page = &page;
     return &page;
@@ -98,3 +100,5 @@ EMSCRIPTEN_KEEPALIVE const char32_t* browser_glyphs() {
     return cp437_glyphs.data();
 }
 }
+
+} // namespace platform::host::browser

@@ -11,6 +11,8 @@
 #define MURML_PCM16_AVX2 1
 #endif
 
+namespace platform::host::sound {
+
 namespace {
 
 // Without a branch, so that the loop runs on whole vectors of frames.
@@ -45,3 +47,5 @@ void to_pcm16(const float* frames, std::size_t count, std::int16_t* to) {
 #endif
     convert(frames, count, to);
 }
+
+} // namespace platform::host::sound

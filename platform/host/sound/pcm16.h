@@ -5,4 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace platform::host::sound {
+
 void to_pcm16(const float* frames, std::size_t count, std::int16_t* to);
+
+} // namespace platform::host::sound

@@ -13,6 +13,8 @@
 #include "device_rate.h"
 #include "pcm16.h"
 
+namespace platform::host::sound {
+
 namespace {
 
 // libpulse is loaded when a sound device is wanted: a WAV file or no sound costs none of its
@@ -108,7 +110,7 @@ constexpr auto connect_limit = std::chrono::seconds(2);
 // listened to as it asks.
 constexpr auto timing_limit = std::chrono::milliseconds(100);
 
-class PulseDevice final : public StreamDevice {
+class PulseDevice final : public board::StreamDevice {
   public:
     PulseDevice(std::size_t buffer_frames, std::size_t request_frames)
         : buffer_frames_(buffer_frames), request_frames_(request_frames) {}
@@ -202,7 +204,7 @@ class PulseDevice final : public StreamDevice {
     // A server may sit on the first frames that long before it asks steadily (a null sink
     // that rendered ahead at its largest latency before the stream came), or ask in bursts
     // that far apart.
-    std::int64_t latency_ns() const override { return sound_server_latency_ns; }
+    std::int64_t latency_ns() const override { return board::sound_server_latency_ns; }
     std::size_t buffer_frames() const override { return buffer_frames_; }
     std::size_t request_frames() const override { return request_frames_; }
 
@@ -342,9 +344,9 @@ PulseOpening PulseDevice::open(std::string& error) {
 
 } // namespace
 
-std::unique_ptr<StreamDevice> open_pulse_device(std::size_t buffer_frames,
-                                                std::size_t request_frames, PulseOpening& opening,
-                                                std::string& error) {
+std::unique_ptr<board::StreamDevice> open_pulse_device(std::size_t buffer_frames,
+                                                       std::size_t request_frames,
+                                                       PulseOpening& opening, std::string& error) {
     if (!load_pulse(error)) {
         opening = PulseOpening::no_server;
         return nullptr;
@@ -358,3 +360,5 @@ std::unique_ptr<StreamDevice> open_pulse_device(std::size_t buffer_frames,
     if (opening != PulseOpening::opened) return nullptr;
     return device;
 }
+
+} // namespace platform::host::sound

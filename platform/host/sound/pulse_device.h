@@ -9,6 +9,8 @@
 
 #include "stream_device.h"
 
+namespace platform::host::sound {
+
 enum class PulseOpening {
     opened,
     no_server, // no libpulse, no server, or one that turned the stream down: try another way
@@ -19,6 +21,8 @@ enum class PulseOpening {
 // sound, is `buffer_frames`, and which asks for more `request_frames` at a time (the server
 // keeps about that much in its own buffers). Waits for the server at most 2 s. nullptr, and
 // why in `opening` and `error`, when none opens.
-std::unique_ptr<StreamDevice> open_pulse_device(std::size_t buffer_frames,
-                                                std::size_t request_frames, PulseOpening& opening,
-                                                std::string& error);
+std::unique_ptr<board::StreamDevice> open_pulse_device(std::size_t buffer_frames,
+                                                       std::size_t request_frames,
+                                                       PulseOpening& opening, std::string& error);
+
+} // namespace platform::host::sound

@@ -21,6 +21,8 @@
 
 #include "device_rate.h"
 
+namespace platform::host::sound {
+
 namespace {
 
 // SDL is loaded when a sound device is wanted, not at every start: a WAV file or no sound
@@ -107,7 +109,7 @@ class QuietStderr {
 // wait on it), while closing waits a fixed two device buffers more and the sound server's
 // goodbye, and taking SDL down waits for that driver's thread that looks for new cards every
 // tenth of a second: a tenth of a second at every end.
-class SdlStreamDevice final : public StreamDevice {
+class SdlStreamDevice final : public board::StreamDevice {
   public:
     SdlStreamDevice(SDL_AudioDeviceID id, std::size_t buffer_frames, std::size_t device_frames,
                     bool alsa)
@@ -171,7 +173,7 @@ class SdlStreamDevice final : public StreamDevice {
     }
     void drain() override {}
     bool drained() override { return play_out_ns() == 0; }
-    std::int64_t latency_ns() const override { return sound_server_latency_ns; }
+    std::int64_t latency_ns() const override { return board::sound_server_latency_ns; }
     std::size_t buffer_frames() const override { return buffer_frames_ + device_frames_; }
     std::size_t request_frames() const override { return device_frames_; }
 
@@ -300,7 +302,8 @@ void open_on_this_thread(const std::shared_ptr<Opening>& opening) {
 
 } // namespace
 
-std::unique_ptr<StreamDevice> open_sdl_device(std::size_t buffer_frames, std::string& error) {
+std::unique_ptr<board::StreamDevice> open_sdl_device(std::size_t buffer_frames,
+                                                     std::string& error) {
     if (opener_left_behind) {
         error = "the sound server did not answer";
         return nullptr;
@@ -333,3 +336,5 @@ std::unique_ptr<StreamDevice> open_sdl_device(std::size_t buffer_frames, std::st
     return std::make_unique<SdlStreamDevice>(opening->id, buffer_frames, opening->device_frames,
                                              opening->alsa);
 }
+
+} // namespace platform::host::sound

@@ -1,9 +1,11 @@
 // The host's steady clock, for the stream clock.
 #include "steady_clock.h"
 
+namespace platform::host::sound {
+
 namespace {
 
-class SteadyHostClock final : public HostClock {
+class SteadyHostClock final : public board::HostClock {
   public:
     std::int64_t now_ns() override {
         return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -16,6 +18,8 @@ SteadyHostClock steady;
 
 } // namespace
 
-HostClock& steady_host_clock() {
+board::HostClock& steady_host_clock() {
     return steady;
 }
+
+} // namespace platform::host::sound

@@ -3,4 +3,8 @@
 
 #include "host_clock.h"
 
-HostClock& steady_host_clock();
+namespace platform::host::sound {
+
+board::HostClock& steady_host_clock();
+
+} // namespace platform::host::sound

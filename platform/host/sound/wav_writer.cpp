@@ -12,6 +12,8 @@
 
 #include "pcm16.h"
 
+namespace platform::host::sound {
+
 namespace {
 
 // Samples gathered before they go to the file in one write.
@@ -252,3 +254,5 @@ void WavWriter::finish_on_ending_signals() {
         sigaction(signal_number, &action, nullptr);
     });
 }
+
+} // namespace platform::host::sound

@@ -20,6 +20,8 @@
 
 #include "frame_sink.h"
 
+namespace platform::host::sound {
+
 constexpr std::size_t wav_header_bytes = 44;
 // The data size of a file whose length is not known, and the RIFF size that goes with it.
 constexpr std::uint32_t wav_unknown_size = 0xFFFFFFFFu;
@@ -31,7 +33,7 @@ constexpr std::uint32_t wav_largest_data_bytes = (0xFFFFFFFFu - 36) & ~1u;
 std::array<std::uint8_t, wav_header_bytes> wav_header(std::uint32_t rate_hz,
                                                       std::uint64_t data_bytes, bool length_known);
 
-class WavWriter final : public FrameSink {
+class WavWriter final : public board::FrameSink {
   public:
     WavWriter() = default;
     ~WavWriter() override { close(); }
@@ -72,3 +74,5 @@ class WavWriter final : public FrameSink {
     int error_ = 0;
     std::vector<std::int16_t> samples_; // little-endian, as the file holds them
 };
+
+} // namespace platform::host::sound

@@ -11,6 +11,8 @@
 
 #include "keyboard.h"
 
+namespace platform::host::terminal {
+
 namespace {
 
 // The terminal whose keys the program hears: standard input, or the controlling terminal
@@ -58,7 +60,7 @@ void on_continue(int) {
     quiet_modes();
 }
 
-class TypedAhead final : public KeySource {
+class TypedAhead final : public bios::KeySource {
   public:
     TypedAhead() { shows_before_wait_ = false; }
     void wait_for_input(int timeout_ms) override {
@@ -79,7 +81,7 @@ class TypedAhead final : public KeySource {
     void give_back() override;
 };
 
-class NoKeys final : public KeySource {
+class NoKeys final : public bios::KeySource {
   public:
     NoKeys() { shows_before_wait_ = false; }
     void wait_for_input(int timeout_ms) override { poll(nullptr, 0, timeout_ms); }
@@ -90,7 +92,7 @@ NoKeys no_keys;
 
 } // namespace
 
-KeySource* open_cli_terminal(bool tokens_from_input) {
+bios::KeySource* open_cli_terminal(bool tokens_from_input) {
     terminal_fd = -1;
     terminal_opened = false;
     if (isatty(STDIN_FILENO)) {
@@ -117,3 +119,5 @@ void TypedAhead::give_back() {
     terminal_fd = -1;
     terminal_opened = false;
 }
+
+} // namespace platform::host::terminal

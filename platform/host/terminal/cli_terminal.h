@@ -6,6 +6,10 @@
 
 #include "keyboard.h"
 
+namespace platform::host::terminal {
+
 // Quiets the terminal's modes where it may, and gives the back end that listens to it. It
 // lives as long as the process.
-KeySource* open_cli_terminal(bool tokens_from_input);
+bios::KeySource* open_cli_terminal(bool tokens_from_input);
+
+} // namespace platform::host::terminal

@@ -9,6 +9,8 @@
 #include "presenter.h"
 #include "terminal.h"
 
+namespace platform::host::terminal {
+
 namespace {
 
 Presenter* presenter = nullptr;
@@ -40,12 +42,12 @@ void pump_keys() {
         input_held = false;
         return;
     }
-    const int room = keyboard_room();
+    const int room = bios::keyboard_room();
     if (room <= 0) return;
     const std::vector<std::uint16_t> keys =
         decoder->decode(terminal_input(), static_cast<std::size_t>(room));
     input_held = keys.size() >= static_cast<std::size_t>(room);
-    for (std::uint16_t code : keys) keyboard_push(code);
+    for (std::uint16_t code : keys) bios::keyboard_push(code);
 }
 
 void present() {
@@ -59,10 +61,10 @@ void present() {
 // polls for keys without waiting still sees its screen current. Keys already in the buffer
 // are read without a wait, so the page is shown once they are taken, not after each (a
 // paste of thousands of keys would otherwise be drawn key by key).
-class TerminalKeys final : public KeySource {
+class TerminalKeys final : public bios::KeySource {
   public:
     void pump() override {
-        if (keyboard_empty()) present();
+        if (bios::keyboard_empty()) present();
         pump_keys();
     }
     void before_wait() override {
@@ -71,7 +73,7 @@ class TerminalKeys final : public KeySource {
     }
     // Input that cannot go into a full buffer is no reason to stop waiting.
     bool input_arrived() override {
-        return terminal_taken() && keyboard_room() > 0 && input_waiting();
+        return terminal_taken() && bios::keyboard_room() > 0 && input_waiting();
     }
     int input_fd() override { return terminal_taken() ? terminal_input_fd() : -1; }
     void give_back() override;
@@ -113,7 +115,7 @@ void TerminalKeys::give_back() {
 
 } // namespace
 
-KeySource* open_display(const std::string& program_name) {
+bios::KeySource* open_display(const std::string& program_name) {
     std::string problem;
     if (!terminal_take(problem)) {
         std::fprintf(stderr, "%s: %s\n", program_name.c_str(), problem.c_str());
@@ -130,3 +132,5 @@ KeySource* open_display(const std::string& program_name) {
     std::atexit(show_last_page);
     return &terminal_keys;
 }
+
+} // namespace platform::host::terminal

@@ -4,6 +4,8 @@
 
 #include "key_tables.h"
 
+namespace platform::host::terminal {
+
 KeyDecoder::KeyDecoder() {
     for (const LibraryKey& k : library_keys()) bind(k.code, k.key, k.modifiers);
     for (int group = 0; group < 5; ++group) {
@@ -155,3 +157,5 @@ void KeyDecoder::decode_sequence(InputSource& source, char32_t introducer, unsig
         return;
     }
 }
+
+} // namespace platform::host::terminal

@@ -11,6 +11,8 @@
 
 #include "pc_keys.h"
 
+namespace platform::host::terminal {
+
 // One item of the terminal's input, after the terminal library's own decoding: a key code of
 // the library (ncurses' KEY_UP ...) or a character.
 struct TerminalInput {
@@ -56,3 +58,5 @@ class KeyDecoder {
     };
     std::map<std::uint32_t, Binding> bindings_;
 };
+
+} // namespace platform::host::terminal

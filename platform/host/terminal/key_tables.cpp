@@ -2,6 +2,8 @@
 
 #include <curses.h>
 
+namespace platform::host::terminal {
+
 namespace {
 
 // The keys of CSI sequences ending in '~', by their first number (VT220 and xterm).
@@ -116,3 +118,5 @@ bool letter_key(char32_t letter, PcKey& key) {
     }
     return false;
 }
+
+} // namespace platform::host::terminal

@@ -8,6 +8,8 @@
 
 #include "key_decoder.h"
 
+namespace platform::host::terminal {
+
 // Standard ncurses key codes. Terminal descriptions number Shift+F1 as F13, Ctrl+F1 as F25,
 // Ctrl+Shift+F1 as F37 and Alt+F1 as F49, twelve apart.
 struct LibraryKey {
@@ -37,3 +39,5 @@ std::uint16_t keypad_key(char32_t letter);
 bool tilde_key(int number, PcKey& key);
 // The key of a CSI or SS3 sequence, by its final letter.
 bool letter_key(char32_t letter, PcKey& key);
+
+} // namespace platform::host::terminal

@@ -4,6 +4,8 @@
 
 #include "cp437.h"
 
+namespace platform::host::terminal {
+
 std::vector<CellRun> PageMirror::update(const std::array<std::uint16_t, page_cells>& cells) {
     std::vector<CellRun> runs;
     if (valid_ && cells == shown_) return runs;
@@ -123,3 +125,5 @@ void Presenter::present(const PageView& view, TerminalSize size) {
     cursor_column_ = view.cursor_column;
     output_.flush();
 }
+
+} // namespace platform::host::terminal

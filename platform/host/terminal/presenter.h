@@ -10,6 +10,8 @@
 #include "page_view.h"
 #include "text_look.h"
 
+namespace platform::host::terminal {
+
 struct CellRun {
     int row = 0;
     int column = 0;
@@ -91,3 +93,5 @@ class Presenter {
     int cursor_row_ = 0;
     int cursor_column_ = 0;
 };
+
+} // namespace platform::host::terminal

@@ -27,9 +27,11 @@
 #include "terminal_kind.h"
 #include "terminal_screen.h"
 
+namespace platform::host::terminal {
+
 namespace {
 
-using namespace terminal_handoff;
+using namespace handoff;
 
 // ---- The program's side ----------------------------------------------------------------
 
@@ -368,3 +370,5 @@ bool terminal_input_ready() {
     end_if_lost(fd);
     return ready;
 }
+
+} // namespace platform::host::terminal

@@ -8,6 +8,8 @@
 #include "key_decoder.h"
 #include "presenter.h"
 
+namespace platform::host::terminal {
+
 // Takes the terminal on standard input and output: its modes (no echo, no line buffering),
 // the wide-character screen (the page is drawn on the terminal's own screen, never on an
 // alternate one), and handlers for the signals that end or stop the program. Standard
@@ -61,3 +63,5 @@ void terminal_wait(int timeout_ms);
 bool terminal_input_ready();
 // The descriptor the terminal's input comes from.
 int terminal_input_fd();
+
+} // namespace platform::host::terminal

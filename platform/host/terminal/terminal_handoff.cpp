@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace terminal_handoff {
+namespace platform::host::terminal::handoff {
 
 // Written, in this order, when the terminal is given back: attributes off, colours back,
 // cursor visible in the terminal's default shape, keypad back in its normal mode.
@@ -189,4 +189,4 @@ void append_control(ControlString& control, const char* text) {
     }
 }
 
-} // namespace terminal_handoff
+} // namespace platform::host::terminal::handoff

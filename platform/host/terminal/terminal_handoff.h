@@ -10,7 +10,7 @@
 #include <atomic>
 #include <cstddef>
 
-namespace terminal_handoff {
+namespace platform::host::terminal::handoff {
 
 constexpr int tty_in = STDIN_FILENO;
 constexpr int tty_out = STDOUT_FILENO;
@@ -76,4 +76,4 @@ void append_control(ControlString& control, const char* text);
 void install_handlers();
 void remove_handlers();
 
-} // namespace terminal_handoff
+} // namespace platform::host::terminal::handoff

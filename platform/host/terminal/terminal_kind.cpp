@@ -10,6 +10,8 @@
 
 #include "pc.h"
 
+namespace platform::host::terminal {
+
 namespace {
 std::uint8_t video_mode_found = 0;
 }
@@ -71,3 +73,5 @@ int cursor_style_answer(std::string_view answer) {
     }
     return -1;
 }
+
+} // namespace platform::host::terminal

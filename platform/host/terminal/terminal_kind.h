@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace platform::host::terminal {
+
 // The video mode that the host's terminal calls for: 2 when NO_COLOR is set, 3 on a terminal
 // with colours, 7 on one without. Asks the terminal description only; draws nothing.
 std::uint8_t terminal_video_mode();
@@ -30,3 +32,5 @@ int cursor_style_answer(std::string_view answer);
 // The attributes came back with the levels given (as 48;2;1;2;3, 48:2:1:2:3 or 48:2::1:2:3),
 // not as the palette entry that a terminal without direct colour would have put instead.
 bool direct_colour_answer_says_yes(std::string_view answer);
+
+} // namespace platform::host::terminal

@@ -16,8 +16,10 @@
 #include "terminal_handoff.h"
 #include "text_look.h"
 
-using terminal_handoff::append_control;
-using terminal_handoff::ControlString;
+namespace platform::host::terminal {
+
+using handoff::append_control;
+using handoff::ControlString;
 
 const char* capability(const char* name) {
     char* value = tigetstr(name);
@@ -238,8 +240,8 @@ class NcursesOutput final : public ScreenOutput {
 
     void append_text(const char* text) {
         if (text == nullptr) return;
-        ControlString control;
-        append_control(control, text);
+        handoff::ControlString control;
+        handoff::append_control(control, text);
         pending_.append(control.text, control.length);
     }
 
@@ -307,7 +309,7 @@ class NcursesInput final : public ScreenInput {
     // Reads what the terminal has, waiting up to `timeout_ms` for it; false when nothing
     // came.
     bool read_more(int timeout_ms) {
-        pollfd ready{terminal_handoff::tty_in, POLLIN, 0};
+        pollfd ready{handoff::tty_in, POLLIN, 0};
         int polled = 0;
         do {
             polled = poll(&ready, 1, timeout_ms);
@@ -316,7 +318,7 @@ class NcursesInput final : public ScreenInput {
         char block[4'096];
         ssize_t got = 0;
         do {
-            got = read(terminal_handoff::tty_in, block, sizeof block);
+            got = read(handoff::tty_in, block, sizeof block);
         } while (got < 0 && errno == EINTR);
         if (got <= 0) return false;
         bytes_.erase(0, at_);
@@ -388,3 +390,5 @@ ScreenOutput& ncurses_output() {
 ScreenInput& ncurses_input() {
     return input;
 }
+
+} // namespace platform::host::terminal

@@ -7,6 +7,8 @@
 #include "key_decoder.h"
 #include "presenter.h"
 
+namespace platform::host::terminal {
+
 // A capability of the terminal's description, or nullptr when it has none.
 const char* capability(const char* name);
 // Sends a control string now, in order with the library's own output.
@@ -31,3 +33,5 @@ class ScreenInput : public InputSource {
     virtual void start() = 0;
 };
 ScreenInput& ncurses_input();
+
+} // namespace platform::host::terminal

@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 
+namespace platform::host::terminal {
+
 namespace {
 
 // ORDER PcColour: blue, green and red bits to the terminal's red, green and blue.
@@ -218,3 +220,5 @@ CursorLook cursor_look(std::uint16_t shape) {
     if ((first & 0x20) != 0) return CursorLook::hidden;
     return 3 * (first & 0x1F) >= 2 * (last + 1) ? CursorLook::underline : CursorLook::block;
 }
+
+} // namespace platform::host::terminal

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace platform::host::terminal {
+
 // The 16 colours of the PC, in the order of the attribute byte's colour bits (blue, green,
 // red, intensity). The terminal's own palette numbers them differently (red, green, blue).
 enum class PcColour : std::uint8_t {
@@ -83,3 +85,5 @@ enum class CursorLook : std::uint8_t { hidden, underline, block };
 // byte last). Bit 5 of the first line hides it; a cursor that starts in the lower third of
 // its cell (0x0607, 0x0708, 0x0D0E) is an underline, a taller one (0x0408, 0x080E) a block.
 CursorLook cursor_look(std::uint16_t shape);
+
+} // namespace platform::host::terminal
