@@ -25,9 +25,12 @@ std::mutex buffer_mutex;
 KeyboardBuffer buffer;
 KeySource* source = nullptr;
 
-void pump() {
+// Before every look at the buffer. May block: the machine's clock first waits until the
+// sound device has played what it was given beyond its room (so that a key typed while a word
+// was heard is read as typed then); then the terminal's ready keys go into the buffer.
+void catch_up_and_take_keys() {
     board::machine_clock().before_keys();
-    if (source != nullptr) source->pump();
+    if (source != nullptr) source->take_ready_keys();
 }
 
 } // namespace
@@ -84,7 +87,7 @@ int keyboard_room() {
 using namespace platform::bios;
 
 bool bios_peek_key(std::uint16_t& code) {
-    pump();
+    catch_up_and_take_keys();
     std::lock_guard lock(buffer_mutex);
     if (buffer.head == buffer.tail) return false;
     code = buffer.ring[static_cast<std::size_t>(buffer.head)];
@@ -93,7 +96,7 @@ bool bios_peek_key(std::uint16_t& code) {
 
 std::uint16_t bios_read_key() {
     for (;;) {
-        pump();
+        catch_up_and_take_keys();
         {
             std::lock_guard lock(buffer_mutex);
             if (buffer.head != buffer.tail) {
@@ -112,13 +115,13 @@ std::uint16_t bios_read_key() {
 }
 
 bool dos_key_waiting() {
-    pump();
+    catch_up_and_take_keys();
     if (!keyboard_empty()) return true;
     return source != nullptr && source->input_pending();
 }
 
 void release_time_slice() {
-    pump();
+    catch_up_and_take_keys();
     if (!keyboard_empty()) return;
     keyboard_before_wait();
     // Sleep until the next second of the time of day, so that a clock shown stays current.
@@ -131,5 +134,5 @@ void release_time_slice() {
         std::this_thread::sleep_for(std::chrono::milliseconds(timeout_ms));
     }
     platform::board::machine_clock().idle_end();
-    pump();
+    catch_up_and_take_keys();
 }

@@ -34,18 +34,18 @@ class BrowserPage final : public bios::KeySource {
         board::machine_clock().wake();
     }
 
-    void pump() override {
+    void take_ready_keys() override {
         present();
         while (!typed_.empty() && bios::keyboard_room() > 0) {
             bios::keyboard_push(typed_.front());
             typed_.pop_front();
         }
     }
-    void before_wait() override { pump(); }
+    void before_wait() override { take_ready_keys(); }
     bool input_arrived() override { return !typed_.empty() && bios::keyboard_room() > 0; }
     void give_back() override { present(); }
     void wait_for_input(int timeout_ms) override {
-        pump();
+        take_ready_keys();
         if (input_arrived()) return;
         browser_clock().wait_until(board::machine_now() + clocks_from_ms(static_cast<std::uint64_t>(
                                                               timeout_ms > 0 ? timeout_ms : 1)),

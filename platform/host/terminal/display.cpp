@@ -35,7 +35,7 @@ bool input_waiting() {
 // it. Decoding always reads until the library has nothing left, so with nothing to read at
 // the terminal there is nothing to do; looking first spares the library's own several looks
 // on every wait.
-void pump_keys() {
+void take_terminal_keys() {
     if (!terminal_taken() || !input_waiting()) return;
     if (presenter->showing_notice()) {
         decoder->decode(terminal_input());
@@ -63,13 +63,13 @@ void present() {
 // paste of thousands of keys would otherwise be drawn key by key).
 class TerminalKeys final : public bios::KeySource {
   public:
-    void pump() override {
+    void take_ready_keys() override {
         if (bios::keyboard_empty()) present();
-        pump_keys();
+        take_terminal_keys();
     }
     void before_wait() override {
         present();
-        pump_keys();
+        take_terminal_keys();
     }
     // Input that cannot go into a full buffer is no reason to stop waiting.
     bool input_arrived() override {

@@ -84,77 +84,121 @@ void KeyDecoder::decode_escape(InputSource& source, unsigned modifiers,
     }
 }
 
+// An escape sequence read up to its final byte.
+struct ControlSequence {
+    std::vector<int> numbers;        // its parameters, in order; an empty one is 0
+    bool linux_function_key = false; // Esc [ [ and a letter
+    char32_t final_byte = 0;
+};
+
+namespace {
+
+// A digit or ';' of the parameters, added to `sequence`; false for any other byte.
+// `in_number` says whether the byte before was a digit.
+bool take_parameter_byte(char32_t c, ControlSequence& sequence, bool& in_number) {
+    if (c >= '0' && c <= '9') {
+        if (!in_number) sequence.numbers.push_back(0);
+        in_number = true;
+        // A number stops growing once it is past any key's: no overflow, and the sequence is
+        // dropped at its final byte.
+        if (sequence.numbers.back() <= largest_parameter)
+            sequence.numbers.back() = sequence.numbers.back() * 10 + static_cast<int>(c - '0');
+        return true;
+    }
+    if (c == ';') {
+        if (!in_number) sequence.numbers.push_back(0);
+        in_number = false;
+        return true;
+    }
+    return false;
+}
+
+// No key has a parameter past largest_parameter: a sequence with one is dropped.
+bool parameters_in_range(const ControlSequence& sequence) {
+    for (const int number : sequence.numbers)
+        if (number > largest_parameter) return false;
+    return true;
+}
+
+// xterm's modifier parameter is one more than the modifier bits: CSI 1;5A is Ctrl+Up; SS3
+// carries it alone (SS3 5P is Ctrl+F1 on some terminals).
+unsigned sequence_modifiers(const ControlSequence& sequence, char32_t introducer,
+                            unsigned extra_modifiers) {
+    const std::size_t at = introducer == 'O' ? 0 : 1;
+    unsigned modifiers = extra_modifiers;
+    if (sequence.numbers.size() > at && sequence.numbers[at] >= 2)
+        modifiers |= static_cast<unsigned>(sequence.numbers[at] - 1);
+    return modifiers;
+}
+
+// The BIOS code of the key that the final byte (and the number before a '~') names, with
+// `modifiers` held; 0 for a sequence that means no PC key.
+std::uint16_t sequence_key_code(const ControlSequence& sequence, char32_t introducer,
+                                unsigned modifiers) {
+    const char32_t c = sequence.final_byte;
+    PcKey key = PcKey::esc;
+    if (sequence.linux_function_key) {
+        if (c < 'A' || c > 'E') return 0;
+        key = static_cast<PcKey>(static_cast<int>(PcKey::f1) + static_cast<int>(c - 'A'));
+    } else if (c == '~') {
+        if (sequence.numbers.empty() || !tilde_key(sequence.numbers[0], key)) return 0;
+    } else if (c == 'Z' && introducer == '[') {
+        return pc_key_code(PcKey::tab, modifiers | modifier::shift);
+    } else if (introducer == 'O' && keypad_key(c) != 0) {
+        return keypad_key(c);
+    } else if (!letter_key(c, key)) {
+        return 0;
+    }
+    return pc_key_code(key, modifiers);
+}
+
+} // namespace
+
 // After Esc and the introducer ('[' or 'O'): parameters, then one final byte. Esc and the
 // introducer alone are Alt with that key.
 void KeyDecoder::decode_sequence(InputSource& source, char32_t introducer, unsigned extra_modifiers,
                                  std::vector<std::uint16_t>& keys) {
-    std::vector<int> numbers;
+    ControlSequence sequence;
+    if (!read_sequence(source, introducer, extra_modifiers, sequence, keys)) return;
+    if (!parameters_in_range(sequence)) return;
+    const unsigned modifiers = sequence_modifiers(sequence, introducer, extra_modifiers);
+    if (const std::uint16_t code = sequence_key_code(sequence, introducer, modifiers); code != 0)
+        keys.push_back(code);
+}
+
+// Reads the sequence's parameters up to its final byte. Where the input ends first, is
+// broken by a key the library decoded, or turns out to be no sequence, false, with what that
+// input means in `keys`.
+bool KeyDecoder::read_sequence(InputSource& source, char32_t introducer, unsigned extra_modifiers,
+                               ControlSequence& sequence, std::vector<std::uint16_t>& keys) const {
     bool in_number = false;
-    bool linux_function_key = false;
     TerminalInput input;
     bool first = true;
     for (;;) {
         if (!source.next(input)) {
             if (first && extra_modifiers == 0) keys.push_back(pc_char_code(introducer, true));
-            return; // cut off: nothing a PC key could be
+            return false; // cut off: nothing a PC key could be
         }
         if (input.is_key) {
             // A sequence broken by a decoded key: the key still counts.
             if (const std::uint16_t code = library_key(input.value, 0); code != 0)
                 keys.push_back(code);
-            return;
+            return false;
         }
         const char32_t c = input.value;
         if (first && introducer == '[' && c == '[') {
-            linux_function_key = true; // the Linux console's F1-F5: Esc [ [ A ... E
+            sequence.linux_function_key = true; // the Linux console's F1-F5: Esc [ [ A ... E
             first = false;
             continue;
         }
         first = false;
-        if (c >= '0' && c <= '9') {
-            if (!in_number) numbers.push_back(0);
-            in_number = true;
-            // A number stops growing once it is past any key's: no overflow, and the
-            // sequence is dropped at its final byte.
-            if (numbers.back() <= largest_parameter)
-                numbers.back() = numbers.back() * 10 + static_cast<int>(c - '0');
-            continue;
-        }
-        if (c == ';') {
-            if (!in_number) numbers.push_back(0);
-            in_number = false;
-            continue;
-        }
+        if (take_parameter_byte(c, sequence, in_number)) continue;
         if (c < 0x40 || c > 0x7E) {
             if (c >= 0x20 && c < 0x40) continue; // other parameter and intermediate bytes
-            return;                              // not a sequence after all
+            return false;                        // not a sequence after all
         }
-        // The final byte.
-        for (const int number : numbers)
-            if (number > largest_parameter) return;
-        // xterm's modifier parameter is one more than the modifier bits: CSI 1;5A is Ctrl+Up;
-        // SS3 carries it alone (SS3 5P is Ctrl+F1 on some terminals).
-        const std::size_t at = introducer == 'O' ? 0 : 1;
-        unsigned modifiers = extra_modifiers;
-        if (numbers.size() > at && numbers[at] >= 2)
-            modifiers |= static_cast<unsigned>(numbers[at] - 1);
-        PcKey key = PcKey::esc;
-        if (linux_function_key) {
-            if (c < 'A' || c > 'E') return;
-            key = static_cast<PcKey>(static_cast<int>(PcKey::f1) + static_cast<int>(c - 'A'));
-        } else if (c == '~') {
-            if (numbers.empty() || !tilde_key(numbers[0], key)) return;
-        } else if (c == 'Z' && introducer == '[') {
-            keys.push_back(pc_key_code(PcKey::tab, modifiers | modifier::shift));
-            return;
-        } else if (introducer == 'O' && keypad_key(c) != 0) {
-            keys.push_back(keypad_key(c));
-            return;
-        } else if (!letter_key(c, key)) {
-            return;
-        }
-        keys.push_back(pc_key_code(key, modifiers));
-        return;
+        sequence.final_byte = c;
+        return true;
     }
 }
 

@@ -27,6 +27,8 @@ class InputSource {
     virtual bool next(TerminalInput& input) = 0;
 };
 
+struct ControlSequence;
+
 class KeyDecoder {
   public:
     // Knows ncurses' standard key codes.
@@ -50,6 +52,8 @@ class KeyDecoder {
     void decode_escape(InputSource& source, unsigned modifiers, std::vector<std::uint16_t>& keys);
     void decode_sequence(InputSource& source, char32_t introducer, unsigned extra_modifiers,
                          std::vector<std::uint16_t>& keys);
+    bool read_sequence(InputSource& source, char32_t introducer, unsigned extra_modifiers,
+                       ControlSequence& sequence, std::vector<std::uint16_t>& keys) const;
     std::uint16_t library_key(std::uint32_t code, unsigned extra_modifiers) const;
 
     struct Binding {

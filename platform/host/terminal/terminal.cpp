@@ -123,24 +123,18 @@ void give_back_on_exit() {
     terminal_give_back();
 }
 
-} // namespace
+// ---- Taking the terminal, step by step -------------------------------------------------
 
-bool terminal_take(std::string& problem) {
-    if (taken.load()) return true;
-    if (!isatty(tty_in) || !isatty(tty_out)) {
-        problem = "the interactive mode needs a terminal on standard input and output";
-        return false;
-    }
+// The glyphs of the PC need a Unicode terminal; today's terminals are, whatever the locale
+// says.
+void choose_unicode_locale() {
     std::setlocale(LC_CTYPE, "");
-    // The glyphs of the PC need a Unicode terminal; today's terminals are, whatever the
-    // locale says.
     if (!utf8_locale()) std::setlocale(LC_CTYPE, "C.UTF-8");
-    if (tcgetattr(tty_in, &shell_modes) != 0) {
-        problem = "cannot read the terminal's modes";
-        return false;
-    }
-    // Ours, before the library's: it installs its own only where none is.
-    install_handlers();
+}
+
+// The library's screen on the terminal, or nullptr with `problem` said when the terminal's
+// type is unknown or it cannot place its cursor; the handlers are removed again then.
+SCREEN* open_screen(std::string& problem) {
     // The size is the terminal's own, whatever LINES and COLUMNS in the environment say.
     use_tioctl(TRUE);
     SCREEN* screen = terminal_type_known(tty_out) ? newterm(nullptr, stdout, stdin) : nullptr;
@@ -149,7 +143,7 @@ bool terminal_take(std::string& problem) {
         const char* type = std::getenv("TERM");
         problem =
             std::string("cannot use the terminal type ") + (type != nullptr ? type : "(none)");
-        return false;
+        return nullptr;
     }
     if (capability("cup") == nullptr) {
         endwin();
@@ -157,8 +151,14 @@ bool terminal_take(std::string& problem) {
         tcsetattr(tty_in, TCSADRAIN, &shell_modes);
         remove_handlers();
         problem = "the terminal cannot place its cursor";
-        return false;
+        return nullptr;
     }
+    return screen;
+}
+
+// Keys one by one, unechoed, every control key a key; the program's modes kept for its
+// return from a hand-off.
+void set_program_modes() {
     cbreak();
     noecho();
     nonl();
@@ -173,27 +173,37 @@ bool terminal_take(std::string& problem) {
     // Every update goes out whole, also while keys are coming in: the screen must be current
     // before the program speaks.
     typeahead(-1);
+}
 
-    const bool colour = terminal_video_mode() == video_mode_colour80 && has_colors();
+// Starts the screen's output and input, in colour where the page is and the terminal has
+// it; returns the terminal's answers to the program's questions.
+std::string start_output_and_input(bool colour) {
     if (colour) start_color();
     const bool ask_colour = colour && !direct_colour_terminal();
     std::string questions;
     if (ask_colour) questions += direct_colour_question;
     if (capability("Ss") != nullptr) questions += cursor_style_question;
-    const std::string answers = terminal_answers(questions);
+    std::string answers = terminal_answers(questions);
     output.start(colour, colour && (!ask_colour || direct_colour_answer_says_yes(answers)));
     input.start();
     forget_keypad_definitions();
+    return answers;
+}
 
-    // The library switches to the terminal's alternate screen with its first update; going
-    // back at once keeps the program on the terminal's own screen, where what it leaves at
-    // the end stays.
+// The library switches to the terminal's alternate screen with its first update; going back
+// at once keeps the program on the terminal's own screen, where what it leaves at the end
+// stays.
+void stay_on_own_screen() {
     leaveok(stdscr, TRUE);
     wnoutrefresh(stdscr);
     doupdate();
     emit(capability("rmcup"));
     clearok(curscr, TRUE);
+}
 
+// What gives the terminal back its attributes, colours, cursor and keypad, and what takes
+// the keypad again on a resume.
+void prepare_give_back(bool colour, const std::string& answers) {
     const char* reset_attributes = capability("sgr0");
     append_control(give_back_string, reset_attributes);
     // SGR 0 itself, on an ANSI terminal: some descriptions' sgr0 also switch character sets.
@@ -204,27 +214,58 @@ bool terminal_take(std::string& problem) {
     append_control(give_back_string, cursor_style_back(cursor_style_answer(answers)).c_str());
     append_control(give_back_string, capability("rmkx"));
     append_control(resume_string, capability("smkx"));
-    prepare_exit_position();
+}
 
-    if (pipe(wake_pipe) == 0) {
-        for (int fd : wake_pipe) {
-            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-            fcntl(fd, F_SETFD, FD_CLOEXEC);
-        }
+// The pipe that wakes the program's waits from a signal handler; none where it cannot be
+// made.
+void open_wake_pipe() {
+    if (pipe(wake_pipe) != 0) return;
+    for (int fd : wake_pipe) {
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+        fcntl(fd, F_SETFD, FD_CLOEXEC);
     }
-    if (isatty(STDERR_FILENO)) {
-        std::FILE* hold = std::tmpfile();
-        if (hold != nullptr) {
-            held_stderr = fileno(hold);
-            real_stderr = dup(STDERR_FILENO);
-            if (real_stderr < 0) {
-                held_stderr = -1;
-            } else {
-                fcntl(real_stderr, F_SETFD, FD_CLOEXEC);
-                hold_stderr();
-            }
-        }
+}
+
+// What goes to a standard error that is the terminal is held in a file while the program
+// has the screen; where no file can be made, it goes to the terminal as it is.
+void hold_stderr_on_terminal() {
+    if (!isatty(STDERR_FILENO)) return;
+    std::FILE* hold = std::tmpfile();
+    if (hold == nullptr) return;
+    held_stderr = fileno(hold);
+    real_stderr = dup(STDERR_FILENO);
+    if (real_stderr < 0) {
+        held_stderr = -1;
+        return;
     }
+    fcntl(real_stderr, F_SETFD, FD_CLOEXEC);
+    hold_stderr();
+}
+
+} // namespace
+
+bool terminal_take(std::string& problem) {
+    if (taken.load()) return true;
+    if (!isatty(tty_in) || !isatty(tty_out)) {
+        problem = "the interactive mode needs a terminal on standard input and output";
+        return false;
+    }
+    choose_unicode_locale();
+    if (tcgetattr(tty_in, &shell_modes) != 0) {
+        problem = "cannot read the terminal's modes";
+        return false;
+    }
+    // Ours, before the library's: it installs its own only where none is.
+    install_handlers();
+    if (open_screen(problem) == nullptr) return false;
+    set_program_modes();
+    const bool colour = terminal_video_mode() == video_mode_colour80 && has_colors();
+    const std::string answers = start_output_and_input(colour);
+    stay_on_own_screen();
+    prepare_give_back(colour, answers);
+    prepare_exit_position();
+    open_wake_pipe();
+    hold_stderr_on_terminal();
     taken.store(true);
     std::atexit(give_back_on_exit);
     return true;
