@@ -123,14 +123,13 @@ TEST_F(VirtualClockTest, AWordIsHeardWhereItPlays) {
     EXPECT_LT(after, 0.01f);
 }
 
-// The program waits for the host: what has been made so far goes to the sink and the sink
-// hands it on, for a reader of a pipe.
+// The program waits for the host: the sink hands on what it has, for a reader of a pipe,
+// which is all that was made but what is still short of a batch.
 TEST_F(VirtualClockTest, AWaitForTheHostHandsOnWhatWasMade) {
     play_word(128, 2'000);
     EXPECT_EQ(sink.flushes, 0);
     clock.idle_begin();
     EXPECT_EQ(sink.flushes, 1);
-    // All but what is still short of a batch, and the latency.
     const auto made = static_cast<std::size_t>(ms_from_clocks(machine_now()) * 48);
     EXPECT_GE(sink.frames.size() + FramePath::batch_frames +
                   chips::BandLimitedSteps::latency_frames,
