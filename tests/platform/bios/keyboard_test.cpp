@@ -15,11 +15,11 @@ using namespace platform::power;
 
 namespace {
 
-// A terminal: its keys reach the buffer as the BIOS asks for them (pump), `ready` at once
+// A terminal: its keys reach the buffer as the BIOS asks for them (take_ready_keys), `ready` at once
 // and `later` one at each wait; what it keeps back is `pending`.
 class FakeTerminal final : public KeySource {
   public:
-    void pump() override {
+    void take_ready_keys() override {
         for (const std::uint16_t code : ready) keyboard_push(code);
         ready.clear();
     }
