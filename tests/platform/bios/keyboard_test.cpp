@@ -15,8 +15,8 @@ using namespace platform::power;
 
 namespace {
 
-// A terminal: its keys reach the buffer as the BIOS asks for them (take_ready_keys), `ready` at once
-// and `later` one at each wait; what it keeps back is `pending`.
+// A terminal: its keys reach the buffer as the BIOS asks for them (take_ready_keys), `ready` at
+// once and `later` one at each wait; what it keeps back is `pending`.
 class FakeTerminal final : public KeySource {
   public:
     void take_ready_keys() override {
