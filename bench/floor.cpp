@@ -16,6 +16,11 @@
 #include "band_limited_steps.h"
 #include "pcm16.h"
 
+using platform::device_rate_hz;
+using platform::TimerClocks;
+using platform::chips::BandLimitedSteps;
+using platform::host::sound::to_pcm16;
+
 namespace {
 
 constexpr TimerClocks period = 128;

@@ -21,8 +21,8 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 # Built as murml's release is.
 c++ -O3 -DNDEBUG -flto -std=c++20 -I"$root/platform/chips" -I"$root/platform/units" \
-    -I"$root/platform/host" -o floor "$root/bench/floor.cpp" \
-    "$root/platform/chips/band_limited_steps.cpp" "$root/platform/host/pcm16.cpp"
+    -I"$root/platform/host/sound" -o floor "$root/bench/floor.cpp" \
+    "$root/platform/chips/band_limited_steps.cpp" "$root/platform/host/sound/pcm16.cpp"
 
 words=$(awk -F, 'NR > 1 { printf "%s ", $2 }' "$root/data/word_offsets.csv")
 tokens106="${words}time"

@@ -16,12 +16,14 @@ CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DMURML_FUZ
     cat "$build/configure.log"
     exit 1
 }
-# The page's back ends (browser_*.cpp, web/) compile only with emscripten's headers; the
-# benchmark's floor program is built by itself, from its one file and murml's steps.
-if ! git ls-files -z '*.cpp' ':!:platform/host/browser_*.cpp' ':!:web/' ':!:bench/' |
+# The page's back ends (host/browser/, its power-on, web/) compile only with emscripten's
+# headers; the benchmark's floor program is built by itself, from its one file and murml's
+# steps.
+if ! git ls-files -z '*.cpp' ':!:platform/host/browser/' ':!:platform/power/browser_power.cpp' \
+    ':!:web/' ':!:bench/' |
     xargs -0 -n 1 -P "$jobs" clang-tidy -p "$build" --quiet >"$build/tidy.log" 2>&1 ||
     ! clang-tidy --quiet bench/floor.cpp -- -std=c++20 -Iplatform/chips -Iplatform/units \
-        -Iplatform/host >>"$build/tidy.log" 2>&1; then
+        -Iplatform/host/sound >>"$build/tidy.log" 2>&1; then
     grep -v '^[0-9]* warnings\? generated\.$' "$build/tidy.log" >&2
     echo "clang-tidy: findings above" >&2
     exit 1

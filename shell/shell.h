@@ -14,10 +14,9 @@
 #include "menu.h"
 #include "text_page.h"
 
-// Taken by shell_start, released by exit_screen. screen_buffer_0 keeps the screen under the
-// help manual; screen_buffer_3 is held for the whole run but no screen uses it.
-extern ScreenBuffer* screen_buffer_0;
-extern ScreenBuffer* screen_buffer_3;
+// The two whole-screen save buffers, taken by shell_start and released by exit_screen.
+extern ScreenBuffer* screen_buffer_0; // the screen that lies under the help manual
+extern ScreenBuffer* screen_buffer_3; // reserved: held for the whole run, no screen uses it
 
 constexpr char greeting_sentence[] = "sp7 hello del10 sp5 murm talk del sp6 is sp10 ok sp7 del";
 constexpr char farewell_sentence[] = "sp4 good sp12 buy del sp5 murm talk";

@@ -5,7 +5,7 @@
 
 #include "text_page.h" // video_mode
 
-extern std::int16_t cpu_is_at; // 1 on an 80286 or later, 0 on an 8086/8088
+extern std::int16_t cpu_is_at; // a 16-bit flag: 1 on an 80286 or later, 0 on an 8086/8088
 
 // The byte at 0040:0049, zero-extended.
 std::int16_t get_video_mode();

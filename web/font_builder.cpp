@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
     const std::map<char32_t, char32_t> nearest = {{0x25BA, 0x25B6}, {0x25C4, 0x25C0}};
     std::vector<std::uint8_t> out(256 * glyph_rows, 0);
     for (std::size_t code = 0; code < 256; ++code) {
-        char32_t glyph = cp437_glyphs[code];
+        char32_t glyph = platform::host::cp437_glyphs[code];
         if (glyph == 0x0020 || glyph == 0x00A0) continue; // blank
         const std::uint8_t* bitmap = nullptr;
         for (int attempt = 0; attempt < 2 && bitmap == nullptr; ++attempt) {
@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
         }
         if (bitmap == nullptr) {
             std::fprintf(stderr, "font_builder: no glyph for code 0x%02zX (U+%04X)\n", code,
-                         static_cast<unsigned>(cp437_glyphs[code]));
+                         static_cast<unsigned>(platform::host::cp437_glyphs[code]));
             return 1;
         }
         std::copy(bitmap, bitmap + glyph_rows,

@@ -5,9 +5,13 @@
 
 #include "pc.h"
 
+namespace platform::bios {
+
 // Power-on contents: an 80 x 25 text mode in `video_mode`, and the BIOS's handler on the
 // timer's interrupt.
-void bios_data_reset(std::uint8_t video_mode);
+void reset_data_area(std::uint8_t video_mode);
 
 // The interrupt 8 handler of the BIOS: counts the tick in the BIOS data area.
-void bios_timer_tick();
+void timer_tick();
+
+} // namespace platform::bios

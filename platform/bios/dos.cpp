@@ -6,6 +6,8 @@
 #include "pc.h"
 #include "time_source.h"
 
+using namespace platform::bios;
+
 DosTime dos_get_time() {
     const std::tm now = time_source().local_now();
     DosTime time;
@@ -21,7 +23,7 @@ std::tm local_calendar_time() {
 }
 
 std::uint32_t millisecond_clock() {
-    return static_cast<std::uint32_t>(ms_from_clocks(machine_now()));
+    return static_cast<std::uint32_t>(platform::ms_from_clocks(platform::board::machine_now()));
 }
 
 void* far_alloc(std::uint32_t bytes) {

@@ -84,7 +84,7 @@ std::int64_t file_read_some(FileHandle file, void* buffer, std::uint32_t bytes) 
     // A read that has to wait for the writer is the program's wait for the host, as for a key.
     pollfd arrived{file, POLLIN, 0};
     const bool waits = file >= 0 && poll(&arrived, 1, 0) == 0;
-    if (waits) machine_clock().idle_begin();
+    if (waits) platform::board::machine_clock().idle_begin();
     ssize_t n = 0;
     for (;;) {
         n = read(file, buffer, bytes);
@@ -97,7 +97,7 @@ std::int64_t file_read_some(FileHandle file, void* buffer, std::uint32_t bytes) 
         }
         break;
     }
-    if (waits) machine_clock().idle_end();
+    if (waits) platform::board::machine_clock().idle_end();
     return n;
 }
 

@@ -11,6 +11,8 @@
 #include "processor.h"
 #include "time_source.h"
 
+namespace platform::bios {
+
 namespace {
 
 struct KeyboardBuffer {
@@ -23,17 +25,20 @@ std::mutex buffer_mutex;
 KeyboardBuffer buffer;
 KeySource* source = nullptr;
 
-void pump() {
-    machine_clock().before_keys();
-    if (source != nullptr) source->pump();
+// Before every look at the buffer. May block: the machine's clock first waits until the
+// sound device has played what it was given beyond its room (so that a key typed while a word
+// was heard is read as typed then); then the terminal's ready keys go into the buffer.
+void catch_up_and_take_keys() {
+    board::machine_clock().before_keys();
+    if (source != nullptr) source->take_ready_keys();
 }
 
 } // namespace
 
 void keyboard_attach(KeySource* new_source) {
     source = new_source;
-    processor_watch_keys({&keyboard_before_wait, &keyboard_input_arrived,
-                          source != nullptr && source->shows_before_wait()});
+    board::processor_watch_keys({&keyboard_before_wait, &keyboard_input_arrived,
+                                 source != nullptr && source->shows_before_wait()});
 }
 KeySource* keyboard_source() {
     return source;
@@ -56,7 +61,7 @@ void keyboard_push(std::uint16_t code) {
         buffer.ring[static_cast<std::size_t>(buffer.tail)] = code;
         buffer.tail = next;
     }
-    machine_clock().wake();
+    board::machine_clock().wake();
 }
 
 void keyboard_clear() {
@@ -75,8 +80,14 @@ int keyboard_room() {
     return keyboard_buffer_keys - (buffer.tail - buffer.head + size) % size;
 }
 
+} // namespace platform::bios
+
+// ---- The facade: the BIOS keyboard and DOS's look at it, by the PC's plain names ----------
+
+using namespace platform::bios;
+
 bool bios_peek_key(std::uint16_t& code) {
-    pump();
+    catch_up_and_take_keys();
     std::lock_guard lock(buffer_mutex);
     if (buffer.head == buffer.tail) return false;
     code = buffer.ring[static_cast<std::size_t>(buffer.head)];
@@ -85,7 +96,7 @@ bool bios_peek_key(std::uint16_t& code) {
 
 std::uint16_t bios_read_key() {
     for (;;) {
-        pump();
+        catch_up_and_take_keys();
         {
             std::lock_guard lock(buffer_mutex);
             if (buffer.head != buffer.tail) {
@@ -104,24 +115,24 @@ std::uint16_t bios_read_key() {
 }
 
 bool dos_key_waiting() {
-    pump();
+    catch_up_and_take_keys();
     if (!keyboard_empty()) return true;
     return source != nullptr && source->input_pending();
 }
 
 void release_time_slice() {
-    pump();
+    catch_up_and_take_keys();
     if (!keyboard_empty()) return;
     keyboard_before_wait();
     // Sleep until the next second of the time of day, so that a clock shown stays current.
     const int ms_left = 1000 - time_source().now_ms_within_second();
     const int timeout_ms = ms_left <= 0 ? 1 : ms_left + 1;
-    machine_clock().idle_begin();
+    platform::board::machine_clock().idle_begin();
     if (source != nullptr) {
         source->wait_for_input(timeout_ms);
     } else {
         std::this_thread::sleep_for(std::chrono::milliseconds(timeout_ms));
     }
-    machine_clock().idle_end();
-    pump();
+    platform::board::machine_clock().idle_end();
+    catch_up_and_take_keys();
 }

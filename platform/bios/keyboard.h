@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace platform::bios {
+
 // The host's terminal, where keys come from and the page is shown: the back end that
 // power-on chooses. The terminal of the interactive mode decodes its input into key codes and
 // shows the text page; the command-line mode only looks whether something was typed.
@@ -16,8 +18,9 @@ class KeySource {
     virtual bool input_arrived() { return false; }
     // The machine powers off: the terminal goes back as it was found.
     virtual void give_back() {}
-    // Moves whatever the host has ready into the keyboard buffer, without waiting.
-    virtual void pump() {}
+    // Moves whatever keys the host has ready into the keyboard buffer, as many as it has room
+    // for, without waiting for more.
+    virtual void take_ready_keys() {}
     // Blocks until input may be ready or `timeout_ms` has passed.
     virtual void wait_for_input(int timeout_ms) = 0;
     // Typed input that stays with the host (the command-line mode leaves it for the shell).
@@ -49,3 +52,5 @@ bool keyboard_empty();
 int keyboard_room();
 
 constexpr int keyboard_buffer_keys = 15; // the BIOS's 32-byte ring holds 15 keys
+
+} // namespace platform::bios

@@ -2,6 +2,8 @@
 
 #include <time.h>
 
+namespace platform::bios {
+
 namespace {
 HostTimeSource host_time;
 TimeSource* current = &host_time;
@@ -30,3 +32,5 @@ int HostTimeSource::now_ms_within_second() {
     clock_gettime(CLOCK_REALTIME, &now);
     return static_cast<int>(now.tv_nsec / 1'000'000);
 }
+
+} // namespace platform::bios

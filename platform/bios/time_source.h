@@ -3,6 +3,8 @@
 
 #include <ctime>
 
+namespace platform::bios {
+
 class TimeSource {
   public:
     virtual ~TimeSource() = default;
@@ -20,3 +22,5 @@ class HostTimeSource final : public TimeSource {
     std::tm local_now() override;
     int now_ms_within_second() override;
 };
+
+} // namespace platform::bios

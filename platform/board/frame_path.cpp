@@ -4,9 +4,11 @@
 
 #include "board.h"
 
+namespace platform::board {
+
 std::size_t FramePath::ready(TimerClocks until, bool all) {
     if (!all && until < due_) return 0;
-    const BandLimitedSteps& steps = board.steps;
+    const chips::BandLimitedSteps& steps = state.steps;
     const std::size_t ready = steps.frames_ready(until);
     due_ = steps.time_of_frame(steps.frames_read() + ready + batch_frames);
     return !all && ready < batch_frames ? 0 : ready;
@@ -15,15 +17,15 @@ std::size_t FramePath::ready(TimerClocks until, bool all) {
 void FramePath::take(TimerClocks until, bool all, std::vector<float>& out) {
     const std::size_t count = ready(until, all);
     if (count == 0) return;
-    BandLimitedSteps& steps = board.steps;
+    chips::BandLimitedSteps& steps = state.steps;
     const std::uint64_t first = steps.frames_read();
     const std::size_t old_size = out.size();
     out.resize(old_size + count);
     steps.read(out.data() + old_size, count);
     // The steps lag by their latency; the output starts that much later.
-    if (first < BandLimitedSteps::latency_frames) {
+    if (first < chips::BandLimitedSteps::latency_frames) {
         const auto skip = static_cast<std::ptrdiff_t>(
-            std::min<std::uint64_t>(BandLimitedSteps::latency_frames - first, count));
+            std::min<std::uint64_t>(chips::BandLimitedSteps::latency_frames - first, count));
         const auto at = out.begin() + static_cast<std::ptrdiff_t>(old_size);
         out.erase(at, at + skip);
     }
@@ -31,7 +33,7 @@ void FramePath::take(TimerClocks until, bool all, std::vector<float>& out) {
 
 void FramePath::drop(TimerClocks until, bool all) {
     const std::size_t count = ready(until, all);
-    BandLimitedSteps& steps = board.steps;
+    chips::BandLimitedSteps& steps = state.steps;
     for (std::size_t done = 0; done < count;) {
         const std::size_t part = std::min(count - done, batch_frames);
         scratch_.resize(part);
@@ -41,8 +43,8 @@ void FramePath::drop(TimerClocks until, bool all) {
 }
 
 void FramePath::take_end(TimerClocks until, std::vector<float>& out) {
-    BandLimitedSteps& steps = board.steps;
-    const std::uint64_t end_frame = steps.frame_of(until) + BandLimitedSteps::latency_frames;
+    chips::BandLimitedSteps& steps = state.steps;
+    const std::uint64_t end_frame = steps.frame_of(until) + chips::BandLimitedSteps::latency_frames;
     if (end_frame <= steps.frames_read()) return;
     const std::size_t old_size = out.size();
     out.resize(old_size + static_cast<std::size_t>(end_frame - steps.frames_read()));
@@ -50,15 +52,17 @@ void FramePath::take_end(TimerClocks until, std::vector<float>& out) {
 }
 
 TimerClocks FramePath::end_of_next(std::size_t count) const {
-    const BandLimitedSteps& steps = board.steps;
+    const chips::BandLimitedSteps& steps = state.steps;
     return steps.time_of_frame(steps.frames_read() + count);
 }
 
 void FramePath::read_next(float* out, std::size_t count) {
-    board.steps.read(out, count);
+    state.steps.read(out, count);
 }
 
 TimerClocks FramePath::end_of_latency(TimerClocks until) {
-    const BandLimitedSteps& steps = board.steps;
-    return steps.time_of_frame(steps.frame_of(until) + BandLimitedSteps::latency_frames + 1);
+    const chips::BandLimitedSteps& steps = state.steps;
+    return steps.time_of_frame(steps.frame_of(until) + chips::BandLimitedSteps::latency_frames + 1);
 }
+
+} // namespace platform::board

@@ -9,6 +9,8 @@
 
 #include "timer_clock.h"
 
+namespace platform::board {
+
 class FramePath {
   public:
     // Frames taken at a time: few enough to stay in the cache, enough that the cost of a
@@ -43,3 +45,5 @@ class FramePath {
     TimerClocks due_ = 0;
     std::vector<float> scratch_;
 };
+
+} // namespace platform::board

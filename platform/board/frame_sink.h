@@ -3,6 +3,8 @@
 
 #include <cstddef>
 
+namespace platform::board {
+
 class FrameSink {
   public:
     virtual ~FrameSink() = default;
@@ -12,3 +14,5 @@ class FrameSink {
     // written. False when it could not.
     virtual bool flush() { return true; }
 };
+
+} // namespace platform::board

@@ -8,6 +8,8 @@
 #include <functional>
 #include <mutex>
 
+namespace platform::board {
+
 class HostClock {
   public:
     virtual ~HostClock() = default;
@@ -22,3 +24,5 @@ class HostClock {
     // whether it has input.
     virtual bool sleep(int input_fd, std::chrono::microseconds timeout);
 };
+
+} // namespace platform::board

@@ -2,6 +2,8 @@
 
 #include "virtual_clock.h"
 
+namespace platform::board {
+
 namespace {
 // Until power-on wires one: the virtual clock with no output.
 VirtualClock silent_clock(nullptr);
@@ -14,3 +16,5 @@ MachineClock& machine_clock() {
 void set_machine_clock(MachineClock* clock) {
     wired_clock = clock != nullptr ? clock : &silent_clock;
 }
+
+} // namespace platform::board

@@ -10,6 +10,8 @@
 
 #include "timer_clock.h"
 
+namespace platform::board {
+
 class MachineClock {
   public:
     // Says whether input waits at the host; a plain function, as a halt is taken for every
@@ -42,3 +44,5 @@ class MachineClock {
 MachineClock& machine_clock();
 // Wires the clock (nullptr: the virtual clock with no output). The caller keeps it alive.
 void set_machine_clock(MachineClock* clock);
+
+} // namespace platform::board

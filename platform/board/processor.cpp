@@ -4,6 +4,8 @@
 
 #include "board.h"
 
+namespace platform::board {
+
 namespace {
 std::uint64_t cycles_owed = 0; // 8088 cycles not yet a whole timer clock
 std::uint16_t emulated_flags = 0x0002;
@@ -30,13 +32,20 @@ void processor_watch_keys(const HaltKeys& watched) {
     keys = watched;
 }
 
+} // namespace platform::board
+
+// ---- The facade: the processor's operations, by the PC's plain names -----------------------
+
+using namespace platform;
+using namespace platform::board;
+
 void disable_interrupts() {
-    board.interrupts_enabled = false;
+    state.interrupts_enabled = false;
 }
 
 void enable_interrupts() {
-    board.interrupts_enabled = true;
-    board_deliver_interrupts();
+    state.interrupts_enabled = true;
+    board::deliver_interrupts();
 }
 
 void halt() {

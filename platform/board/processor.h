@@ -4,6 +4,8 @@
 #include "host.h"
 #include "machine_clock.h"
 
+namespace platform::board {
+
 // Puts the processor's own state (flags, cycles owed) to power-on, as a processor of class
 // `cpu`.
 void processor_reset(CpuClass cpu);
@@ -18,3 +20,5 @@ struct HaltKeys {
     bool shows_before_wait = false;
 };
 void processor_watch_keys(const HaltKeys& keys);
+
+} // namespace platform::board

@@ -4,6 +4,8 @@
 
 #include "board.h"
 
+namespace platform::board {
+
 namespace {
 
 // The clock whose device rests, woken by the speaker's next change.
@@ -35,7 +37,7 @@ void StreamClock::set_mode(Mode mode) {
     // Only a resting device has anything to do before a sound: the speaker's every write
     // spares the call otherwise.
     resting_clock = mode == Mode::resting ? this : nullptr;
-    board_watch_sound(mode == Mode::resting ? &wake_resting_clock : nullptr);
+    board::watch_sound(mode == Mode::resting ? &wake_resting_clock : nullptr);
 }
 
 std::int64_t StreamClock::hold_ns() const {
@@ -68,26 +70,26 @@ void StreamClock::follow_host_clock(std::int64_t at_ns) {
 }
 
 void StreamClock::halt(KeyCheck key_arrived) {
-    board_advance_to(board_halt_end(next_ms_edge_));
+    board::advance_to(board::halt_end(next_ms_edge_));
     moved_on(key_arrived, false);
 }
 
 void StreamClock::halt_while(const std::atomic<std::int16_t>& flag, KeyCheck key_arrived) {
     while (flag.load() != 0) {
         // Without the device the machine keeps pace with the host's clock halt by halt.
-        if (mode_ != Mode::streaming || !board_timer_interrupts()) {
+        if (mode_ != Mode::streaming || !board::timer_interrupts()) {
             halt(key_arrived);
             continue;
         }
         // A halt that ends before the next batch of frames is due does nothing more: the run
         // goes from edge to edge up to it.
-        board_run_timer_while(frames_.due(), flag);
+        board::run_timer_while(frames_.due(), flag);
         moved_on(key_arrived, false);
     }
 }
 
 void StreamClock::spend(TimerClocks clocks) {
-    board_advance_to(machine_now() + clocks);
+    board::advance_to(machine_now() + clocks);
     moved_on(nullptr, true);
 }
 
@@ -106,7 +108,7 @@ void StreamClock::moved_on(KeyCheck key_arrived, bool counted_loop) {
 bool StreamClock::keys_answered(bool counted_loop) const {
     // While a word plays from the timer's interrupt, nothing can answer a key; nor can
     // anything where no key comes (no terminal, or one whose keys go to another job).
-    return !counted_loop && !board_program_owns_timer() && input_fd_() >= 0;
+    return !counted_loop && !board::program_owns_timer() && input_fd_() >= 0;
 }
 
 void StreamClock::collect(bool all) {
@@ -257,7 +259,7 @@ void StreamClock::catch_up() {
     const std::int64_t now_ns = host_.now_ns();
     if (now_ns > host_ns_of(machine_now())) {
         const auto elapsed_ns = static_cast<TimerClocks>(now_ns - host_base_ns_);
-        board_advance_to(host_base_clocks_ + elapsed_ns * timer_input_hz / 1'000'000'000u);
+        board::advance_to(host_base_clocks_ + elapsed_ns * timer_input_hz / 1'000'000'000u);
     }
     collect(true);
     follow_host_clock(now_ns);
@@ -288,7 +290,7 @@ void StreamClock::wake_for_sound() {
 void StreamClock::idle_begin() {
     if (mode_ != Mode::streaming) return;
     // Only when all is quiet: the device then holds only silence.
-    if (!board_quiet()) return;
+    if (!board::quiet()) return;
     device_->rest();
     set_mode(Mode::resting);
     over_ = 0;
@@ -306,7 +308,7 @@ void StreamClock::power_off() {
         device_.reset();
         return;
     }
-    if (board_sound_made()) {
+    if (board::sound_made()) {
         // Up to the machine's last instant, as the WAV file has it: what the steps' latency
         // still holds too.
         collect(true);
@@ -353,3 +355,5 @@ bool StreamClock::device_still_plays() {
     give_up_device();
     return false;
 }
+
+} // namespace platform::board

@@ -40,6 +40,8 @@
 #include "machine_clock.h"
 #include "stream_device.h"
 
+namespace platform::board {
+
 class StreamClock final : public MachineClock {
   public:
     using Notice = std::function<void(const char*)>;
@@ -152,3 +154,5 @@ class StreamClock final : public MachineClock {
     TimerClocks host_base_clocks_ = 0;
     std::int64_t host_base_ns_ = 0;
 };
+
+} // namespace platform::board

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace platform::board {
+
 // The longest latency a sound server gives a client (PulseAudio's, when a recorder of its
 // monitor asks for that much); the server asks for no frames meanwhile.
 constexpr std::int64_t sound_server_latency_ns = 2'000'000'000;
@@ -42,3 +44,5 @@ class StreamDevice {
     // card's buffer that SDL hands on at a time.
     virtual std::size_t request_frames() const = 0;
 };
+
+} // namespace platform::board

@@ -2,27 +2,29 @@
 
 #include "board.h"
 
+namespace platform::board {
+
 void VirtualClock::halt(KeyCheck) {
-    board_advance_to(board_halt_end(next_ms_edge_));
+    board::advance_to(board::halt_end(next_ms_edge_));
     // Checked here, as most halts end before a batch of frames is complete.
     if (machine_now() >= frames_.due()) output_frames_until(machine_now());
 }
 
 void VirtualClock::halt_while(const std::atomic<std::int16_t>& flag, KeyCheck key_arrived) {
     while (flag.load() != 0) {
-        if (!board_timer_interrupts()) {
+        if (!board::timer_interrupts()) {
             halt(key_arrived);
             continue;
         }
         // Between the edges nothing happens but the millisecond moving on: the run goes from
         // edge to edge up to the next batch of frames.
-        board_run_timer_while(frames_.due(), flag);
+        board::run_timer_while(frames_.due(), flag);
         if (machine_now() >= frames_.due()) output_frames_until(machine_now());
     }
 }
 
 void VirtualClock::spend(TimerClocks clocks) {
-    board_advance_to(machine_now() + clocks);
+    board::advance_to(machine_now() + clocks);
     output_frames_until(machine_now());
 }
 
@@ -47,3 +49,5 @@ void VirtualClock::power_off() {
     frames_.take_end(machine_now(), scratch_);
     send();
 }
+
+} // namespace platform::board

@@ -9,6 +9,8 @@
 #include "frame_sink.h"
 #include "machine_clock.h"
 
+namespace platform::board {
+
 class VirtualClock final : public MachineClock {
   public:
     // `sink` may be nullptr (no sound out); the caller keeps it alive.
@@ -35,3 +37,5 @@ class VirtualClock final : public MachineClock {
     FramePath frames_;
     std::vector<float> scratch_;
 };
+
+} // namespace platform::board

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <numbers>
 
+namespace platform::chips {
+
 namespace {
 
 // Blackman-windowed sinc, integrated numerically into a step, sampled at `taps` frames for
@@ -185,3 +187,5 @@ void BandLimitedSteps::read(float* out, std::size_t count) {
     pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(have));
     next_frame_ += count;
 }
+
+} // namespace platform::chips

@@ -22,6 +22,8 @@
 #include "device_rate.h"
 #include "timer_clock.h"
 
+namespace platform::chips {
+
 class BandLimitedSteps {
   public:
     static constexpr int taps = 16;      // the band-limited step's length in output frames
@@ -78,3 +80,5 @@ class BandLimitedSteps {
     float stage2_tail_[4] = {};
     float out_tail_[8] = {};
 };
+
+} // namespace platform::chips

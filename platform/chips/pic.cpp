@@ -1,5 +1,7 @@
 #include "pic.h"
 
+namespace platform::chips {
+
 void Pic::reset() {
     *this = Pic{};
 }
@@ -7,3 +9,5 @@ void Pic::reset() {
 std::uint8_t Pic::read(std::uint16_t port) const {
     return port == port_pic_mask ? mask_ : request_;
 }
+
+} // namespace platform::chips

@@ -12,6 +12,8 @@
 
 #include "pc.h"
 
+namespace platform::chips {
+
 // The lines the BIOS leaves open at power-on: the timer, the keyboard and the floppy disk.
 constexpr std::uint8_t pic_timer_irq = 0;
 constexpr std::uint8_t pic_keyboard_irq = 1;
@@ -66,3 +68,5 @@ class Pic {
     std::uint8_t request_ = 0;
     std::uint8_t in_service_ = 0;
 };
+
+} // namespace platform::chips

@@ -1,5 +1,7 @@
 #include "pit.h"
 
+namespace platform::chips {
+
 namespace {
 constexpr std::uint8_t channel_of(std::uint8_t control) {
     return static_cast<std::uint8_t>(control >> pit_channel_shift);
@@ -44,3 +46,5 @@ std::uint8_t Pit::read(std::uint16_t port, TimerClocks now) {
     read_high_byte_ = !read_high_byte_;
     return static_cast<std::uint8_t>(read_high_byte_ ? count & 0xFF : count >> 8);
 }
+
+} // namespace platform::chips

@@ -14,6 +14,8 @@
 #include "pc.h"
 #include "timer_clock.h"
 
+namespace platform::chips {
+
 // The control word's fields.
 constexpr unsigned pit_channel_shift = 6;       // bits 7-6: the channel
 constexpr unsigned pit_access_shift = 4;        // bits 5-4: how the count is read and written
@@ -59,3 +61,5 @@ class Pit {
     TimerClocks loaded_at_ = 0;
     TimerClocks next_edge_ = pit_divisor_zero_clocks;
 };
+
+} // namespace platform::chips

@@ -9,6 +9,8 @@
 
 #include "pc.h"
 
+namespace platform::chips {
+
 constexpr std::uint8_t speaker_gate_bit = 0x01;
 constexpr std::uint8_t speaker_data_bit = 0x02;
 // The port's other lines, which this machine latches but does not use: bits 2 and 3 select
@@ -36,3 +38,5 @@ class Speaker {
     std::uint8_t value_ = port_b_power_on;
     int position_ = 0;
 };
+
+} // namespace platform::chips

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace platform::host {
+
 const std::array<char32_t, 256> cp437_glyphs = {
     // 0x00-0x1F: what the adapter draws for the control codes.
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, //
@@ -67,3 +69,5 @@ int cp437_from_unicode(char32_t glyph) {
                                     [glyph](const Alias& a) { return a.glyph == glyph; });
     return alias != aliases.end() ? alias->code : -1;
 }
+
+} // namespace platform::host

@@ -29,18 +29,20 @@
 #include "virtual_clock.h"
 #include "wav_writer.h"
 
+namespace platform::power {
+
 namespace {
 
 MachineConfig config;
 bool powered = false;
 
 // What the machine was wired from at power-on; kept until the next power-on.
-std::unique_ptr<WavWriter> wav;
-std::unique_ptr<VirtualClock> virtual_clock;
-std::unique_ptr<StreamClock> stream_clock;
+std::unique_ptr<host::sound::WavWriter> wav;
+std::unique_ptr<board::VirtualClock> virtual_clock;
+std::unique_ptr<board::StreamClock> stream_clock;
 
 // A test's capture of the speaker's PCM.
-class Capture final : public FrameSink {
+class Capture final : public board::FrameSink {
   public:
     explicit Capture(std::vector<float>& frames) : frames_(frames) {}
     void write(const float* frames, std::size_t count) override {
@@ -103,13 +105,13 @@ constexpr std::size_t stream_chunk_frames = device_rate_hz * 3 / 100;
 // The sound device: the sound server's stream, else SDL's (ALSA and the rest); nullptr, with
 // one notice, when there is neither. A server that did not answer would not answer SDL
 // either.
-std::unique_ptr<StreamDevice> open_stream_device() {
-    PulseOpening opening = PulseOpening::no_server;
+std::unique_ptr<board::StreamDevice> open_stream_device() {
+    host::sound::PulseOpening opening = host::sound::PulseOpening::no_server;
     std::string error;
-    std::unique_ptr<StreamDevice> device =
-        open_pulse_device(stream_buffer_frames, stream_request_frames, opening, error);
-    if (!device && opening == PulseOpening::no_server)
-        device = open_sdl_device(stream_buffer_frames, error);
+    std::unique_ptr<board::StreamDevice> device =
+        host::sound::open_pulse_device(stream_buffer_frames, stream_request_frames, opening, error);
+    if (!device && opening == host::sound::PulseOpening::no_server)
+        device = host::sound::open_sdl_device(stream_buffer_frames, error);
     if (!device) notice("no sound device (" + error + "); going on without sound");
     return device;
 }
@@ -121,10 +123,10 @@ void power_on_board(const MachineConfig& new_config) {
     wav.reset();
     capture.reset();
     config = new_config;
-    board_reset();
-    processor_reset(config.cpu);
-    bios_data_reset(config.video_mode);
-    set_machine_clock(nullptr);
+    board::reset();
+    board::processor_reset(config.cpu);
+    bios::reset_data_area(config.video_mode);
+    board::set_machine_clock(nullptr);
     powered = true;
 }
 
@@ -147,15 +149,11 @@ std::string shown(const char* value) {
 
 } // namespace
 
-const MachineConfig& machine_config() {
-    return config;
-}
-
-MachineConfig config_from_environment(const char* program_name, bool display) {
+MachineConfig settings_from_environment(const char* program_name, bool display) {
     MachineConfig settings;
     settings.program_name = program_name;
     settings.display = display;
-    settings.video_mode = terminal_video_mode();
+    settings.video_mode = host::terminal::terminal_video_mode();
     if (const char* audio = std::getenv("MURML_AUDIO"); audio != nullptr && *audio != '\0') {
         const std::string value = audio;
         if (value == "device") {
@@ -183,7 +181,7 @@ MachineConfig config_from_environment(const char* program_name, bool display) {
     return settings;
 }
 
-void pc_power_on(const MachineConfig& new_config) {
+void power_on(const MachineConfig& new_config) {
     // Tokens from a standard input that no read can take (a directory) are an error that
     // comes before anything else the program would say, a sound device's notice too.
     struct stat tokens {};
@@ -196,7 +194,7 @@ void pc_power_on(const MachineConfig& new_config) {
     power_on_board(new_config);
     switch (config.audio) {
     case AudioOut::wav: {
-        wav = std::make_unique<WavWriter>();
+        wav = std::make_unique<host::sound::WavWriter>();
         // Standard output is no place for sound when it is a terminal.
         const bool to_terminal = config.wav_path == "-" && isatty(STDOUT_FILENO);
         if (const MachineInput* input = input_overwritten(); input != nullptr) {
@@ -215,53 +213,47 @@ void pc_power_on(const MachineConfig& new_config) {
             wav.reset();
             dos_exit(1);
         }
-        virtual_clock = std::make_unique<VirtualClock>(wav.get());
-        set_machine_clock(virtual_clock.get());
+        virtual_clock = std::make_unique<board::VirtualClock>(wav.get());
+        board::set_machine_clock(virtual_clock.get());
         break;
     }
     case AudioOut::none:
-        virtual_clock = std::make_unique<VirtualClock>(nullptr);
-        set_machine_clock(virtual_clock.get());
+        virtual_clock = std::make_unique<board::VirtualClock>(nullptr);
+        board::set_machine_clock(virtual_clock.get());
         break;
     case AudioOut::device:
         // The program's thread writes to the device, which is the machine's clock.
-        stream_clock = std::make_unique<StreamClock>(
-            steady_host_clock(), open_stream_device(), stream_chunk_frames,
-            [](const char* what) { notice(what); }, &keyboard_input_fd);
-        set_machine_clock(stream_clock.get());
+        stream_clock = std::make_unique<board::StreamClock>(
+            host::sound::steady_host_clock(), open_stream_device(), stream_chunk_frames,
+            [](const char* what) { notice(what); }, &bios::keyboard_input_fd);
+        board::set_machine_clock(stream_clock.get());
         break;
     }
     if (config.display) {
-        KeySource* display = open_display(config.program_name);
+        bios::KeySource* display = host::terminal::open_display(config.program_name);
         // Without the terminal there is no interactive mode: that has been said.
         if (display == nullptr) dos_exit(1);
-        keyboard_attach(display);
+        bios::keyboard_attach(display);
     } else {
-        keyboard_attach(open_cli_terminal(config.tokens_from_input));
+        bios::keyboard_attach(host::terminal::open_cli_terminal(config.tokens_from_input));
     }
     // After the terminal's handlers, which it passes the signal on to.
-    if (wav) WavWriter::finish_on_ending_signals();
+    if (wav) host::sound::WavWriter::finish_on_ending_signals();
 }
 
-bool pc_power_off() {
+bool power_off() {
     if (!powered) return true;
-    machine_clock().power_off();
+    board::machine_clock().power_off();
     bool written = true;
     if (wav && wav->is_open() && !wav->close()) {
         notice("cannot write " + wav_name() + ": " + std::strerror(wav->error()));
         written = false;
     }
-    if (KeySource* terminal = keyboard_source()) terminal->give_back();
-    keyboard_attach(nullptr);
+    if (bios::KeySource* terminal = bios::keyboard_source()) terminal->give_back();
+    bios::keyboard_attach(nullptr);
     say_held_notices();
     powered = false;
     return written;
-}
-
-// The program's end is the machine's: a sound that could not all be written fails it.
-void dos_exit(int status) {
-    if (!pc_power_off() && status == 0) status = 1;
-    std::exit(status);
 }
 
 // ---- Tests --------------------------------------------------------------------------------
@@ -270,14 +262,36 @@ void machine_power_on_for_test(CpuClass cpu, std::vector<float>* frames) {
     MachineConfig test_config;
     test_config.audio = AudioOut::none;
     test_config.cpu = cpu;
-    test_config.video_mode = terminal_video_mode();
+    test_config.video_mode = host::terminal::terminal_video_mode();
     power_on_board(test_config);
     if (frames != nullptr) capture = std::make_unique<Capture>(*frames);
-    virtual_clock = std::make_unique<VirtualClock>(capture.get());
-    set_machine_clock(virtual_clock.get());
+    virtual_clock = std::make_unique<board::VirtualClock>(capture.get());
+    board::set_machine_clock(virtual_clock.get());
 }
 
 void machine_power_off_for_test() {
-    pc_power_off();
+    power_off();
     capture.reset();
+}
+
+} // namespace platform::power
+
+// ---- The facade: the settings, power-on and power-off, and the program's end -------------
+
+MachineConfig config_from_environment(const char* program_name, bool display) {
+    return platform::power::settings_from_environment(program_name, display);
+}
+
+void pc_power_on(const MachineConfig& config) {
+    platform::power::power_on(config);
+}
+
+bool pc_power_off() {
+    return platform::power::power_off();
+}
+
+// The program's end is the machine's: a sound that could not all be written fails it.
+void dos_exit(int status) {
+    if (!pc_power_off() && status == 0) status = 1;
+    std::exit(status);
 }

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace platform {
+
 constexpr std::uint32_t device_rate_hz = 48'000;
 
 constexpr std::int64_t ns_of_frames(std::size_t frames) {
@@ -13,3 +15,5 @@ constexpr std::int64_t ns_of_frames(std::size_t frames) {
 constexpr std::size_t frames_of_ns(std::int64_t ns) {
     return static_cast<std::size_t>(ns * device_rate_hz / 1'000'000'000LL);
 }
+
+} // namespace platform

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace platform {
+
 // Timer input clocks since power-on.
 using TimerClocks = std::uint64_t;
 
@@ -18,3 +20,5 @@ constexpr TimerClocks clocks_from_ms(std::uint64_t ms) {
 constexpr std::uint64_t ms_from_clocks(TimerClocks clocks) {
     return clocks * 1000 / timer_input_hz;
 }
+
+} // namespace platform

@@ -8,10 +8,14 @@
 
 #include <unistd.h>
 
+#include "power.h"
 #include "recording.h"
 #include "startup.h"
 #include "testing.h"
 #include "time_source.h"
+
+using namespace platform::bios;
+using namespace platform::power;
 
 namespace {
 

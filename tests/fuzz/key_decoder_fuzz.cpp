@@ -13,6 +13,9 @@
 
 #include "key_decoder.h"
 
+using namespace platform::host;
+using namespace platform::host::terminal;
+
 namespace {
 
 class BytesSource final : public InputSource {

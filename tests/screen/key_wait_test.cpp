@@ -12,6 +12,9 @@
 #include "text_page.h"
 #include "time_source.h"
 
+using namespace platform;
+using namespace platform::bios;
+
 namespace {
 
 class KeyWait : public ScreenTest {};

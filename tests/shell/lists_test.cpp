@@ -10,6 +10,9 @@
 #include "shell_fixture.h"
 #include "vocabulary.h"
 
+using namespace platform;
+using namespace platform::bios;
+
 namespace {
 
 std::vector<std::string> picked;

@@ -10,6 +10,9 @@
 #include "shell.h"
 #include "shell_fixture.h"
 
+using namespace platform;
+using namespace platform::bios;
+
 namespace {
 
 class Menu : public ShellTest {};

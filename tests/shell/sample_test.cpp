@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "board_log.h"
 #include "interpreter.h"
 #include "sample.h"
 #include "scripted_keys.h"
@@ -37,22 +38,25 @@ TEST_F(Sample, GaugeShowsOneMarkMoreThanTheSpeed) {
     }
 }
 
-TEST_F(Sample, SpeedStepsStopAtTheEndsAndKeepTheTiming) {
+// Each step is heard: the next word plays at the new speed's rate, the timer's 1,193,182 Hz
+// over its divisor (speed 0: 72, 6: 120, 8: 136, 20: 232).
+TEST_F(Sample, SpeedStepsStopAtTheEndsAndTheNextWordPlaysAtTheirRate) {
     struct Case {
         void (*step)();
         std::int16_t from, to;
+        double rate_hz; // samples a second at speed `to`
     };
     const Case cases[] = {
-        {speed_plus, 7, 8},  {speed_plus, 19, 20}, {speed_plus, 20, 20},
-        {speed_minus, 7, 6}, {speed_minus, 1, 0},  {speed_minus, 0, 0},
+        {speed_plus, 7, 8, 8'773.4},  {speed_plus, 19, 20, 5'143.0}, {speed_plus, 20, 20, 5'143.0},
+        {speed_minus, 7, 6, 9'943.2}, {speed_minus, 1, 0, 16'571.9}, {speed_minus, 0, 0, 16'571.9},
     };
     for (const Case& c : cases) {
         set_speed(c.from);
         text_attr = 0x13;
         c.step();
         EXPECT_EQ(voice_speed, c.to) << "from " << c.from;
-        EXPECT_EQ(timing_value, cpu_is_at == 1 ? 8 * c.to + 72 : 2 * c.to + 1) << "from " << c.from;
         EXPECT_EQ(screen_text(21, 42, 21), repeat('>', c.to + 1) + repeat(' ', 20 - c.to));
+        EXPECT_NEAR(speaker_rate_while([] { play_word(67); }), c.rate_hz, 0.1) << "from " << c.from;
     }
 }
 

@@ -1,9 +1,14 @@
 #include "engine_fixture.h"
 
 #include "board_log.h"
+#include "power.h"
 #include "recording.h"
 #include "startup.h"
 #include "testing.h"
+
+using namespace platform;
+using namespace platform::board;
+using namespace platform::power;
 
 void EngineTest::SetUp() {
     power_on(CpuClass::host);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "board_log.h"
 #include "engine_fixture.h"
 #include "interpreter.h"
 #include "keyboard.h"
@@ -11,6 +12,10 @@
 #include "startup.h"
 #include "testing.h"
 #include "vocabulary.h"
+
+using namespace platform;
+using namespace platform::bios;
+using namespace platform::board;
 
 namespace {
 
@@ -28,18 +33,34 @@ std::ostream& operator<<(std::ostream& out, const TokenCase& c) {
 
 class InterpreterToken : public EngineTest, public ::testing::WithParamInterface<TokenCase> {};
 
+// Samples a second at the speeds the tokens leave: the timer's 1,193,182 Hz over their
+// divisors (72 at speed 0, 96 at 3, 104 at 4, 112 at 5, 128 at 7, 232 at 20).
+double rate_at_speed(int speed) {
+    struct Rate {
+        int speed;
+        double hz;
+    };
+    for (const Rate r : {Rate{0, 16'571.9}, Rate{3, 12'429.0}, Rate{4, 11'472.9}, Rate{5, 10'653.4},
+                         Rate{7, 9'321.7}, Rate{20, 5'143.0}}) {
+        if (r.speed == speed) return r.hz;
+    }
+    ADD_FAILURE() << "no rate for speed " << speed;
+    return 0.0;
+}
+
 TEST_P(InterpreterToken, SpeaksRecordsAndSetsTheSpeed) {
     const TokenCase& c = GetParam();
     const std::uint32_t start_ms = millisecond_clock();
     EXPECT_EQ(recorded_while([&] { speak_token(c.token); }), c.records);
     EXPECT_EQ(voice_speed, c.speed_after);
-    EXPECT_EQ(timing_value, timing_for_speed(static_cast<std::int16_t>(c.speed_after)));
     // A pause takes its time on the machine clock; nothing else adds more than a word's length.
     for (const Record& r : c.records) {
         if (r.kind == Record::Kind::pause) {
             EXPECT_GE(millisecond_clock() - start_ms, static_cast<std::uint32_t>(r.value));
         }
     }
+    // The next word is heard at the speed the token left.
+    EXPECT_NEAR(speaker_rate_while([] { play_word(67); }), rate_at_speed(c.speed_after), 0.1);
 }
 
 const Record oops = word_record(word_oops);

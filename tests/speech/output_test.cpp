@@ -11,6 +11,9 @@
 #include "testing.h"
 #include "vocabulary.h"
 
+using namespace platform;
+using namespace platform::board;
+
 namespace {
 
 class Output : public EngineTest {};
@@ -81,19 +84,27 @@ TEST_F(Output, OnlyTheTwoSpeakerValuesAreEverWritten) {
     EXPECT_EQ(values, (std::set<std::uint8_t>{0x48, 0x4A}));
 }
 
+// An 8088 at 4.77 MHz plays a word at the rate its loop gives: at speed 7 within 1 % of the
+// 9,322 samples a second that the recordings are made for, as on a later processor.
 TEST_F(Output, CountedPlaybackWaitsItsLoopAfterEachSample) {
-    for (std::int16_t speed : {std::int16_t{0}, std::int16_t{7}, std::int16_t{20}}) {
+    struct Case {
+        std::int16_t speed;
+        double rate_hz;
+    };
+    for (const Case c : {Case{0, 17'677}, Case{7, 9'395}, Case{20, 5'024}}) {
         power_on(CpuClass::i8088);
-        set_speed(speed);
+        set_speed(c.speed);
         clear_port_log();
         const std::uint64_t ticks_before = interrupts_taken(timer_interrupt);
         play_word(67);
         const auto writes = speaker_writes();
         ASSERT_EQ(writes.size(), 1016u);
-        const std::uint32_t cycles = polled_loop_cycles + cycles_of_delay_loop(timing_value);
-        const double clocks =
-            static_cast<double>(writes.back().clocks - writes.front().clocks) / 1015.0;
-        EXPECT_NEAR(clocks, cycles / 4.0, 0.5) << "speed " << speed;
+        const double rate = 1015.0 * timer_input_hz /
+                            static_cast<double>(writes.back().clocks - writes.front().clocks);
+        EXPECT_NEAR(rate, c.rate_hz, 1.0) << "speed " << c.speed;
+        if (c.speed == 7) {
+            EXPECT_NEAR(rate, 9'322, 93.22) << "the recordings' rate";
+        }
         // No timer reprogramming on this class: the system tick goes on at 18.2 a second.
         EXPECT_EQ(pit_divisor(), 0);
         const TimerClocks span = writes.back().clocks - writes.front().clocks;

@@ -12,6 +12,9 @@
 #include "testing.h"
 #include "vocabulary.h"
 
+using namespace platform;
+using namespace platform::board;
+
 namespace {
 
 class SoundFile : public EngineTest {};

@@ -9,6 +9,9 @@
 #include "testing.h"
 #include "vocabulary.h"
 
+using namespace platform;
+using namespace platform::board;
+
 namespace {
 
 class Vocabulary : public EngineTest {};

@@ -4,11 +4,16 @@
 
 #include "interpreter.h"
 #include "pc.h"
+#include "power.h"
 #include "recording.h"
 #include "scheme.h"
 #include "startup.h"
 #include "testing.h"
 #include "text_page.h"
+
+using namespace platform;
+using namespace platform::board;
+using namespace platform::power;
 
 namespace {
 const std::uint8_t* cell(int row, int col) {

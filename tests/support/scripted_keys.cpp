@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace platform;
+using namespace platform::bios;
+
 ScriptedKeys& ScriptedKeys::then(std::initializer_list<std::uint16_t> keys) {
     for (const std::uint16_t k : keys) groups_.push_back({{k}, {}});
     return *this;

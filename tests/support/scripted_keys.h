@@ -11,10 +11,10 @@
 
 #include "keyboard.h"
 
-class ScriptedKeys final : public KeySource {
+class ScriptedKeys final : public platform::bios::KeySource {
   public:
-    ScriptedKeys() { keyboard_attach(this); }
-    ~ScriptedKeys() override { keyboard_attach(nullptr); }
+    ScriptedKeys() { platform::bios::keyboard_attach(this); }
+    ~ScriptedKeys() override { platform::bios::keyboard_attach(nullptr); }
     ScriptedKeys(const ScriptedKeys&) = delete;
     ScriptedKeys& operator=(const ScriptedKeys&) = delete;
 

@@ -6,7 +6,7 @@
 
 #include "time_source.h"
 
-class StillClock final : public TimeSource {
+class StillClock final : public platform::bios::TimeSource {
   public:
     StillClock(int year, int month, int day, int weekday, int hour, int minute, int second) {
         now.tm_year = year - 1900;
@@ -16,9 +16,9 @@ class StillClock final : public TimeSource {
         now.tm_hour = hour;
         now.tm_min = minute;
         now.tm_sec = second;
-        set_time_source(this);
+        platform::bios::set_time_source(this);
     }
-    ~StillClock() override { set_time_source(nullptr); }
+    ~StillClock() override { platform::bios::set_time_source(nullptr); }
     StillClock(const StillClock&) = delete;
     StillClock& operator=(const StillClock&) = delete;
     std::tm local_now() override { return now; }

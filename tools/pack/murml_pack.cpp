@@ -21,6 +21,7 @@
 #include <cstring>
 #include <iomanip>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -131,6 +132,30 @@ int stream_descriptor(const std::string& path) {
     return -1;
 }
 
+// Refuses `out` when it is the file IN names: packing would overwrite what it reads.
+void refuse_input(const struct stat& out_info, const std::string& in, const std::string& out) {
+    struct stat input {};
+    if (stat(in.c_str(), &input) == 0 && input.st_dev == out_info.st_dev &&
+        input.st_ino == out_info.st_ino)
+        throw Failure(in + " and " + out +
+                      " are the same file, which packing would overwrite; give OUT another name");
+}
+
+// The path that the symbolic link `path` leads to; a relative link is read from the folder
+// the link lies in.
+std::string link_target(const std::string& path, const std::string& out) {
+    char target[4'096];
+    const ssize_t n = readlink(path.c_str(), target, sizeof target);
+    if (n < 0 || static_cast<std::size_t>(n) == sizeof target)
+        throw Failure("cannot write " + out + ": " + std::strerror(n < 0 ? errno : ENAMETOOLONG));
+    std::string next(target, static_cast<std::size_t>(n));
+    if (next.front() != '/') {
+        const std::size_t slash = path.rfind('/');
+        if (slash != std::string::npos) next.insert(0, path, 0, slash + 1);
+    }
+    return next;
+}
+
 // Follows OUT's symbolic links (a dangling one names the file to create) and refuses what
 // cannot take a sound file: a directory, a socket, or IN itself, which packing would lose.
 Destination find_destination(const std::string& out, const std::string& in) {
@@ -138,43 +163,20 @@ Destination find_destination(const std::string& out, const std::string& in) {
     for (int hops = 0;; ++hops) {
         if (const int fd = stream_descriptor(path); fd >= 0) {
             struct stat held {};
-            struct stat input {};
-            if (fstat(fd, &held) == 0 && stat(in.c_str(), &input) == 0 &&
-                input.st_dev == held.st_dev && input.st_ino == held.st_ino) {
-                std::string message = in;
-                message += " and ";
-                message += out;
-                message += " are the same file, which packing would overwrite; give OUT "
-                           "another name";
-                throw Failure(message);
-            }
+            if (fstat(fd, &held) == 0) refuse_input(held, in, out);
             return {path, false, fd};
         }
         struct stat link {};
         if (lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) break;
         if (hops == 40) throw Failure("cannot write " + out + ": " + std::strerror(ELOOP));
-        char target[4'096];
-        const ssize_t n = readlink(path.c_str(), target, sizeof target);
-        if (n < 0 || static_cast<std::size_t>(n) == sizeof target)
-            throw Failure("cannot write " + out + ": " +
-                          std::strerror(n < 0 ? errno : ENAMETOOLONG));
-        std::string next(target, static_cast<std::size_t>(n));
-        // A relative link is read from the folder the link lies in.
-        if (next.front() != '/') {
-            const std::size_t slash = path.rfind('/');
-            if (slash != std::string::npos) next.insert(0, path, 0, slash + 1);
-        }
-        path = next;
+        path = link_target(path, out);
     }
     struct stat info {};
     if (stat(path.c_str(), &info) != 0) {
         if (errno == ENOENT) return {path, false};
         throw Failure("cannot write " + out + ": " + std::strerror(errno));
     }
-    struct stat input {};
-    if (stat(in.c_str(), &input) == 0 && input.st_dev == info.st_dev && input.st_ino == info.st_ino)
-        throw Failure(in + " and " + out +
-                      " are the same file, which packing would overwrite; give OUT another name");
+    refuse_input(info, in, out);
     if (S_ISDIR(info.st_mode)) throw Failure("cannot write " + out + ": it is a directory");
     if (S_ISREG(info.st_mode)) return {path, false};
     if (S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))
@@ -464,6 +466,31 @@ std::vector<std::uint8_t> pack_text(const Request& request) {
     }
 }
 
+// The bytes to OUT, the way its destination takes them.
+void write_packed(const Destination& destination, const std::string& out,
+                  const std::vector<std::uint8_t>& packed) {
+    if (destination.fd >= 0)
+        write_to_stream(destination, out, packed);
+    else if (destination.write_through)
+        write_through(destination, out, packed);
+    else
+        write_replacing(destination, out, packed);
+}
+
+// --help or --version as the sole argument: its answer on standard output, and the exit
+// status of that; nothing for any other command line.
+std::optional<int> answer_help_or_version(int argc, char** argv) {
+    if (argc != 2) return std::nullopt;
+    if (std::strcmp(argv[1], "--help") == 0) {
+        usage(std::cout);
+    } else if (std::strcmp(argv[1], "--version") == 0) {
+        std::cout << "murml-pack (Murmelin) " << MURML_VERSION << '\n';
+    } else {
+        return std::nullopt;
+    }
+    return finish_standard_output();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -471,14 +498,7 @@ int main(int argc, char** argv) {
         std::cerr << "murml-pack: /dev/null: " << std::strerror(errno) << '\n';
         return 1;
     }
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-        usage(std::cout);
-        return finish_standard_output();
-    }
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::cout << "murml-pack (Murmelin) " << MURML_VERSION << '\n';
-        return finish_standard_output();
-    }
+    if (const std::optional<int> status = answer_help_or_version(argc, argv)) return *status;
     // A reader of OUT that goes away is an error to report, not a reason to die in silence.
     std::signal(SIGPIPE, SIG_IGN);
     Request request;
@@ -489,12 +509,7 @@ int main(int argc, char** argv) {
         const Destination destination = find_destination(out, in);
         const std::vector<std::uint8_t> packed =
             request.say ? pack_text(request) : pack_audio(in, request);
-        if (destination.fd >= 0)
-            write_to_stream(destination, out, packed);
-        else if (destination.write_through)
-            write_through(destination, out, packed);
-        else
-            write_replacing(destination, out, packed);
+        write_packed(destination, out, packed);
     } catch (const std::exception& error) {
         std::cerr << "murml-pack: " << error.what() << '\n';
         return 1;

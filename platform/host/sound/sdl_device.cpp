@@ -1,0 +1,340 @@
+#include "sdl_device.h"
+
+#include <SDL2/SDL.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <string_view>
+#include <thread>
+#include <type_traits>
+
+#include "device_rate.h"
+
+namespace platform::host::sound {
+
+namespace {
+
+// SDL is loaded when a sound device is wanted, not at every start: a WAV file or no sound
+// then costs none of the audio libraries' loading.
+struct Sdl {
+    decltype(&SDL_SetHint) SetHint = nullptr;
+    decltype(&SDL_InitSubSystem) InitSubSystem = nullptr;
+    decltype(&SDL_QuitSubSystem) QuitSubSystem = nullptr;
+    decltype(&SDL_GetError) GetError = nullptr;
+    decltype(&SDL_OpenAudioDevice) OpenAudioDevice = nullptr;
+    decltype(&SDL_CloseAudioDevice) CloseAudioDevice = nullptr;
+    decltype(&SDL_PauseAudioDevice) PauseAudioDevice = nullptr;
+    decltype(&SDL_GetAudioDeviceStatus) GetAudioDeviceStatus = nullptr;
+    decltype(&SDL_QueueAudio) QueueAudio = nullptr;
+    decltype(&SDL_GetQueuedAudioSize) GetQueuedAudioSize = nullptr;
+    decltype(&SDL_ClearQueuedAudio) ClearQueuedAudio = nullptr;
+    decltype(&SDL_GetNumAudioDrivers) GetNumAudioDrivers = nullptr;
+    decltype(&SDL_GetAudioDriver) GetAudioDriver = nullptr;
+    decltype(&SDL_GetCurrentAudioDriver) GetCurrentAudioDriver = nullptr;
+    decltype(&SDL_TLSCleanup) TLSCleanup = nullptr; // SDL 2.0.16 on; optional
+};
+Sdl sdl;
+
+bool load_sdl(std::string& error) {
+    if (sdl.OpenAudioDevice != nullptr) return true;
+    void* library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+        const char* why = dlerror();
+        error = why != nullptr ? why : "libSDL2-2.0.so.0 not found";
+        return false;
+    }
+    auto find = [library](auto& function, const char* name) {
+        function =
+            reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
+        return function != nullptr;
+    };
+    if (find(sdl.SetHint, "SDL_SetHint") && find(sdl.InitSubSystem, "SDL_InitSubSystem") &&
+        find(sdl.QuitSubSystem, "SDL_QuitSubSystem") && find(sdl.GetError, "SDL_GetError") &&
+        find(sdl.CloseAudioDevice, "SDL_CloseAudioDevice") &&
+        find(sdl.PauseAudioDevice, "SDL_PauseAudioDevice") &&
+        find(sdl.GetAudioDeviceStatus, "SDL_GetAudioDeviceStatus") &&
+        find(sdl.QueueAudio, "SDL_QueueAudio") &&
+        find(sdl.GetQueuedAudioSize, "SDL_GetQueuedAudioSize") &&
+        find(sdl.ClearQueuedAudio, "SDL_ClearQueuedAudio") &&
+        find(sdl.GetNumAudioDrivers, "SDL_GetNumAudioDrivers") &&
+        find(sdl.GetAudioDriver, "SDL_GetAudioDriver") &&
+        find(sdl.GetCurrentAudioDriver, "SDL_GetCurrentAudioDriver") &&
+        find(sdl.OpenAudioDevice, "SDL_OpenAudioDevice")) {
+        find(sdl.TLSCleanup, "SDL_TLSCleanup");
+        return true;
+    }
+    sdl.OpenAudioDevice = nullptr;
+    error = "libSDL2-2.0.so.0 lacks the audio functions";
+    return false;
+}
+
+// Sends stderr to /dev/null for as long as it lives.
+class QuietStderr {
+  public:
+    QuietStderr() {
+        saved_ = dup(STDERR_FILENO);
+        const int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && null_fd >= 0) dup2(null_fd, STDERR_FILENO);
+        if (null_fd >= 0) close(null_fd);
+    }
+    ~QuietStderr() {
+        if (saved_ >= 0) {
+            dup2(saved_, STDERR_FILENO);
+            close(saved_);
+        }
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+  private:
+    int saved_ = -1;
+};
+
+// SDL's thread takes the queue's frames a device buffer at a time; the program's thread
+// queues them and learns how much is queued, with nothing to wait on but time.
+//
+// Through SDL's ALSA driver the device is left open when it is let go, to end with the
+// process: its sound has been played out by then (or it stopped playing, and closing would
+// wait on it), while closing waits a fixed two device buffers more and the sound server's
+// goodbye, and taking SDL down waits for that driver's thread that looks for new cards every
+// tenth of a second: a tenth of a second at every end.
+class SdlStreamDevice final : public board::StreamDevice {
+  public:
+    SdlStreamDevice(SDL_AudioDeviceID id, std::size_t buffer_frames, std::size_t device_frames,
+                    bool alsa)
+        : id_(id), buffer_frames_(buffer_frames), device_frames_(device_frames), alsa_(alsa) {
+        sdl.PauseAudioDevice(id_, 0);
+    }
+    ~SdlStreamDevice() override {
+        if (alsa_) return;
+        QuietStderr quiet;
+        sdl.CloseAudioDevice(id_);
+        sdl.QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    SdlStreamDevice(const SdlStreamDevice&) = delete;
+    SdlStreamDevice& operator=(const SdlStreamDevice&) = delete;
+
+    std::size_t writable() override {
+        const std::size_t queued = queued_frames();
+        return queued < buffer_frames_ ? buffer_frames_ - queued : 0;
+    }
+    void write(const float* frames, std::size_t count) override {
+        sdl.QueueAudio(id_, frames, static_cast<Uint32>(count * sizeof(float)));
+    }
+    bool sending() override { return false; }
+    bool wait(int input_fd, std::chrono::microseconds timeout) override {
+        // Room comes when SDL's thread takes the next device buffer from the queue: at the
+        // latest once the queue beyond the room it needs has played.
+        const std::size_t queued = queued_frames();
+        const std::size_t full_at =
+            buffer_frames_ > device_frames_ ? buffer_frames_ - device_frames_ : 0;
+        const std::int64_t room_ns = queued > full_at ? ns_of_frames(queued - full_at) : 0;
+        const std::int64_t wait_ns = std::min<std::int64_t>(
+            timeout.count() * 1000, std::max<std::int64_t>(room_ns, 1'000'000));
+        pollfd fd{input_fd, POLLIN, 0};
+        const int ready =
+            poll(&fd, input_fd >= 0 ? 1 : 0, static_cast<int>((wait_ns + 999'999) / 1'000'000));
+        return ready > 0 && (fd.revents & POLLIN) != 0;
+    }
+    bool lost() override { return sdl.GetAudioDeviceStatus(id_) == SDL_AUDIO_STOPPED; }
+    void rest() override {
+        sdl.PauseAudioDevice(id_, 1);
+        sdl.ClearQueuedAudio(id_);
+    }
+    void resume() override { sdl.PauseAudioDevice(id_, 0); }
+    std::int64_t play_out_ns() override {
+        // The queue is empty once SDL's thread has taken its last buffer: the card has it
+        // then, and plays it (and what its own driver holds, as much again) within two
+        // device buffers; through ALSA's pulse plugin the server's own buffer holds as much
+        // again (with less the end of a sentence was lost to the program's end). The queue
+        // empties at the device's pace: when it was last seen to hold frames tells when it
+        // emptied better than when it was next looked at.
+        const std::int64_t card_ns = (alsa_ ? 4 : 2) * ns_of_frames(device_frames_);
+        const std::int64_t now_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                        std::chrono::steady_clock::now().time_since_epoch())
+                                        .count();
+        if (const std::size_t queued = queued_frames(); queued > 0) {
+            queue_empty_ns_ = now_ns + ns_of_frames(queued);
+            return ns_of_frames(queued) + card_ns;
+        }
+        if (queue_empty_ns_ < 0 || queue_empty_ns_ > now_ns) queue_empty_ns_ = now_ns;
+        return std::max<std::int64_t>(queue_empty_ns_ + card_ns - now_ns, 0);
+    }
+    void drain() override {}
+    bool drained() override { return play_out_ns() == 0; }
+    std::int64_t latency_ns() const override { return board::sound_server_latency_ns; }
+    std::size_t buffer_frames() const override { return buffer_frames_ + device_frames_; }
+    std::size_t request_frames() const override { return device_frames_; }
+
+  private:
+    std::size_t queued_frames() const { return sdl.GetQueuedAudioSize(id_) / sizeof(float); }
+
+    SDL_AudioDeviceID id_;
+    std::size_t buffer_frames_;
+    std::size_t device_frames_;
+    bool alsa_;
+    std::int64_t queue_empty_ns_ = -1; // when the queue was, or will be, empty
+};
+
+// The drivers SDL tries, in its own order, but for its PulseAudio driver: the program has
+// asked the sound server itself. Empty when the user chose them in SDL_AUDIODRIVER.
+std::string drivers_to_try() {
+    const char* chosen = std::getenv("SDL_AUDIODRIVER");
+    if (chosen != nullptr && *chosen != '\0') return {};
+    std::string drivers;
+    for (int i = 0; i < sdl.GetNumAudioDrivers(); ++i) {
+        const std::string name = sdl.GetAudioDriver(i);
+        // The file and the null drivers play to nobody; SDL takes them only when named.
+        if (name == "pulseaudio" || name == "disk" || name == "dummy") continue;
+        if (!drivers.empty()) drivers += ',';
+        drivers += name;
+    }
+    return drivers;
+}
+
+// SDL's thread hands the card this many frames at a time (21 ms): the card holds two of
+// them, and the program's end waits four after the queue is empty. Smaller ones end the
+// program sooner (768: 20 ms) but cost more wakes of SDL's thread and the sound library's
+// (768: a fifth more CPU per second of speech); larger ones the other way round.
+constexpr int sdl_device_frames = 1024;
+
+// Opening the device waits on the sound server, which may never answer (a server stopped
+// with SIGSTOP accepts the connection and then says nothing; the audio libraries have no
+// time limit of their own). So the device is opened on a thread of its own, and the program
+// waits for it this long.
+constexpr auto open_limit = std::chrono::seconds(2);
+
+// One try at opening the device, shared by the program's thread and the opener's.
+struct Opening {
+    std::mutex mutex;
+    std::condition_variable done_cv;
+    bool done = false;
+    bool abandoned = false; // the program went on without it
+    SDL_AudioDeviceID id = 0;
+    std::size_t device_frames = 0;
+    bool alsa = false;
+    std::string error;
+};
+
+// Set once an opener has been left waiting: from then on this run makes no sound through
+// SDL, which stays in that opener's hands.
+bool opener_left_behind = false;
+// Held by an opener while it takes down what it started (nothing opened, or too late), and
+// by the process's end, for good, so that an opener never runs into the libraries as they
+// are taken down. Never freed.
+std::timed_mutex* late_cleanup = nullptr;
+
+void keep_late_openers_out() {
+    if (late_cleanup->try_lock_for(std::chrono::seconds(1))) {
+        // Held to the end of the process.
+    }
+}
+
+void open_on_this_thread(const std::shared_ptr<Opening>& opening) {
+    // The signals are the program's: they go to its own thread, also from the audio
+    // libraries' threads, which start from this one.
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
+    // An earlier opener may still be taking SDL down.
+    { const std::lock_guard earlier_done(*late_cleanup); }
+    std::string error;
+    SDL_AudioDeviceID id = 0;
+    std::size_t device_frames = 0;
+    bool alsa = false;
+    bool initialised = false;
+    if (load_sdl(error)) {
+        sdl.SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Murmelin");
+        if (const std::string drivers = drivers_to_try(); !drivers.empty())
+            sdl.SetHint(SDL_HINT_AUDIODRIVER, drivers.c_str());
+        if (sdl.InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            error = sdl.GetError();
+        } else {
+            initialised = true;
+            SDL_AudioSpec want{};
+            want.freq = static_cast<int>(device_rate_hz);
+            want.format = AUDIO_F32SYS;
+            want.channels = 1;
+            want.samples = sdl_device_frames;
+            want.callback = nullptr; // the queue
+            SDL_AudioSpec have{};
+            id = sdl.OpenAudioDevice(nullptr, 0, &want, &have, 0);
+            device_frames = have.samples;
+            const char* driver = sdl.GetCurrentAudioDriver();
+            alsa = driver != nullptr && std::string_view(driver) == "alsa";
+            if (id == 0) error = sdl.GetError();
+        }
+    }
+    // What SDL keeps for this thread (its error text) goes with it.
+    if (sdl.TLSCleanup != nullptr) sdl.TLSCleanup();
+    std::unique_lock lock(opening->mutex);
+    const bool in_time = !opening->abandoned;
+    if (in_time) {
+        opening->id = id;
+        opening->device_frames = device_frames;
+        opening->alsa = alsa;
+        opening->error = error;
+        opening->done = true;
+        opening->done_cv.notify_all();
+    }
+    lock.unlock();
+    if (in_time && id != 0) return;
+    // Nothing opened, or too late: the program went on without sound. What SDL started (its
+    // drivers' threads, which may take a tenth of a second to end) is taken down here, while
+    // the program goes on, unless the process is on its way out (then this waits for its end).
+    late_cleanup->lock();
+    if (id != 0) sdl.CloseAudioDevice(id);
+    if (initialised) sdl.QuitSubSystem(SDL_INIT_AUDIO);
+    if (sdl.TLSCleanup != nullptr) sdl.TLSCleanup();
+    late_cleanup->unlock();
+}
+
+} // namespace
+
+std::unique_ptr<board::StreamDevice> open_sdl_device(std::size_t buffer_frames,
+                                                     std::string& error) {
+    if (opener_left_behind) {
+        error = "the sound server did not answer";
+        return nullptr;
+    }
+    QuietStderr quiet;
+    if (late_cleanup == nullptr) {
+        late_cleanup = new std::timed_mutex;
+        std::atexit(keep_late_openers_out);
+    }
+    auto opening = std::make_shared<Opening>();
+    std::thread opener(open_on_this_thread, opening);
+    std::unique_lock lock(opening->mutex);
+    if (!opening->done_cv.wait_for(lock, open_limit, [&opening] { return opening->done; })) {
+        opening->abandoned = true;
+        lock.unlock();
+        opener.detach();
+        opener_left_behind = true;
+        error = "the sound server did not answer within " +
+                std::to_string(std::chrono::seconds(open_limit).count()) + " s";
+        return nullptr;
+    }
+    lock.unlock();
+    if (opening->id == 0) {
+        // It takes SDL down on its own.
+        opener.detach();
+        error = opening->error;
+        return nullptr;
+    }
+    opener.join();
+    return std::make_unique<SdlStreamDevice>(opening->id, buffer_frames, opening->device_frames,
+                                             opening->alsa);
+}
+
+} // namespace platform::host::sound
