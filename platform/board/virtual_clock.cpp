@@ -29,6 +29,9 @@ void VirtualClock::spend(TimerClocks clocks) {
 }
 
 void VirtualClock::idle_begin() {
+    // Every frame that is final, not only whole batches: the rest of a word would otherwise
+    // wait for the next sound.
+    output_frames_until(machine_now(), true);
     if (sink_ != nullptr) sink_->flush();
 }
 

@@ -123,18 +123,35 @@ TEST_F(VirtualClockTest, AWordIsHeardWhereItPlays) {
     EXPECT_LT(after, 0.01f);
 }
 
-// The program waits for the host: the sink hands on what it has, for a reader of a pipe,
-// which is all that was made but what is still short of a batch.
+// The program waits for the host: the sink is handed every frame made so far, for a reader
+// of a pipe, but the few that the steps' latency still holds; and the sound goes on from
+// there as if nothing had waited.
 TEST_F(VirtualClockTest, AWaitForTheHostHandsOnWhatWasMade) {
     play_word(128, 2'000);
     EXPECT_EQ(sink.flushes, 0);
     clock.idle_begin();
     EXPECT_EQ(sink.flushes, 1);
-    const auto made = static_cast<std::size_t>(ms_from_clocks(machine_now()) * 48);
-    EXPECT_GE(sink.frames.size() + FramePath::batch_frames +
-                  chips::BandLimitedSteps::latency_frames,
-              made);
+    const auto made = static_cast<std::size_t>(machine_now() * 48'000 / timer_input_hz);
+    EXPECT_GE(sink.frames.size() + chips::BandLimitedSteps::latency_frames, made);
+    EXPECT_LE(sink.frames.size(), made);
     clock.idle_end();
+    const std::vector<float> waited = [&] {
+        play_word(128, 2'000);
+        clock.power_off();
+        return sink.frames;
+    }();
+
+    // The same two words without the wait in between.
+    machine_power_off_for_test();
+    machine_power_on_for_test();
+    CaptureSink plain;
+    VirtualClock straight(&plain);
+    set_machine_clock(&straight);
+    play_word(128, 2'000);
+    play_word(128, 2'000);
+    straight.power_off();
+    set_machine_clock(&clock);
+    EXPECT_EQ(waited, plain.frames);
 }
 
 } // namespace
