@@ -157,21 +157,36 @@ class SdlStreamDevice final : public board::StreamDevice {
         // The queue is empty once SDL's thread has taken its last buffer: the card has it
         // then, and plays it (and what its own driver holds, as much again) within two
         // device buffers; through ALSA's pulse plugin the server's own buffer holds as much
-        // again (with less the end of a sentence was lost to the program's end). The queue
-        // empties at the device's pace: when it was last seen to hold frames tells when it
-        // emptied better than when it was next looked at.
-        const std::int64_t card_ns = (alsa_ ? 4 : 2) * ns_of_frames(device_frames_);
-        const std::int64_t now_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                        std::chrono::steady_clock::now().time_since_epoch())
-                                        .count();
+        // again (with less the end of a sentence was lost to the program's end). Until the
+        // drain has seen the queue empty, when it will be is told by the device's pace.
+        const std::int64_t now_ns = steady_now_ns();
         if (const std::size_t queued = queued_frames(); queued > 0) {
             queue_empty_ns_ = now_ns + ns_of_frames(queued);
-            return ns_of_frames(queued) + card_ns;
+            return ns_of_frames(queued) + card_ns();
         }
         if (queue_empty_ns_ < 0 || queue_empty_ns_ > now_ns) queue_empty_ns_ = now_ns;
-        return std::max<std::int64_t>(queue_empty_ns_ + card_ns - now_ns, 0);
+        return std::max<std::int64_t>(queue_empty_ns_ + card_ns() - now_ns, 0);
     }
-    void drain() override {}
+    void drain() override {
+        // Watches the queue until it is empty, a millisecond at a time near its end: when
+        // SDL's thread took the last buffer is when the card's play-out starts, however late
+        // a loaded machine let that thread run (told by the pace alone, the program ended
+        // that much early and the sentence's end was lost). A device that stops taking is
+        // left to the stream clock once it would have played all twice over.
+        const std::int64_t give_up_ns =
+            steady_now_ns() + 2 * (ns_of_frames(queued_frames()) + card_ns());
+        for (;;) {
+            const std::size_t queued = queued_frames();
+            const std::int64_t now_ns = steady_now_ns();
+            if (queued == 0) {
+                queue_empty_ns_ = now_ns;
+                return;
+            }
+            if (now_ns > give_up_ns || lost()) return;
+            std::this_thread::sleep_for(std::chrono::nanoseconds(
+                std::max<std::int64_t>(ns_of_frames(queued) - device_ns(), 1'000'000)));
+        }
+    }
     bool drained() override { return play_out_ns() == 0; }
     std::int64_t latency_ns() const override { return board::sound_server_latency_ns; }
     std::size_t buffer_frames() const override { return buffer_frames_ + device_frames_; }
@@ -179,6 +194,13 @@ class SdlStreamDevice final : public board::StreamDevice {
 
   private:
     std::size_t queued_frames() const { return sdl.GetQueuedAudioSize(id_) / sizeof(float); }
+    std::int64_t device_ns() const { return ns_of_frames(device_frames_); }
+    std::int64_t card_ns() const { return (alsa_ ? 4 : 2) * device_ns(); }
+    static std::int64_t steady_now_ns() {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
 
     SDL_AudioDeviceID id_;
     std::size_t buffer_frames_;
