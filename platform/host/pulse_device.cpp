@@ -148,11 +148,14 @@ class PulseDevice final : public StreamDevice {
         const std::size_t room =
             bytes == static_cast<std::size_t>(-1) ? 0 : bytes / sizeof(std::int16_t);
         if (!paced_) return room;
-        // Against the server's long buffer, room is what has been played of the device's own
-        // buffer, a request at a time, as the server would have asked.
+        // Against the server's long buffer, the device asks for itself as the server would
+        // for its own buffer: for what is missing of it, once that is a request or more, and
+        // that much may be written until it is.
         const std::size_t unplayed = unplayed_frames(steady_ns());
-        const std::size_t own = unplayed < buffer_frames_ ? buffer_frames_ - unplayed : 0;
-        return std::min(room, own < request_frames_ ? 0 : own);
+        const std::size_t held = unplayed + granted_;
+        if (held < buffer_frames_ && buffer_frames_ - held >= request_frames_)
+            granted_ = buffer_frames_ - unplayed;
+        return std::min(room, granted_);
     }
     void write(const float* frames, std::size_t count) override {
         // Given after all it had was played (a program held up), the frames play from now.
@@ -171,6 +174,7 @@ class PulseDevice final : public StreamDevice {
             frames += taken;
             count -= taken;
             written_ += taken;
+            granted_ -= std::min(granted_, taken);
         }
         // On its way to the server now, not at the next wait.
         iterate(std::chrono::microseconds(0));
@@ -211,6 +215,7 @@ class PulseDevice final : public StreamDevice {
         // Sent now: the program's wait for a key runs no main loop.
         iterate(std::chrono::microseconds(0));
         // Nothing is left to play; what comes next starts anew.
+        granted_ = 0;
         synced(steady_ns(), 0);
         started_ = false;
     }
@@ -328,6 +333,7 @@ class PulseDevice final : public StreamDevice {
     std::uint64_t written_ = 0;       // frames given, all told
     std::int64_t synced_ns_ = 0;      // when the server last told what was played
     std::size_t synced_unplayed_ = 0; // frames then not yet played
+    std::size_t granted_ = 0;         // frames it may still be given, as asked for
     std::uint64_t synced_written_ = 0;
 };
 
