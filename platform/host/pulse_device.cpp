@@ -48,6 +48,7 @@ struct Pulse {
     decltype(&pa_stream_get_latency) stream_get_latency = nullptr;
     decltype(&pa_stream_get_timing_info) stream_get_timing_info = nullptr;
     decltype(&pa_stream_set_buffer_attr) stream_set_buffer_attr = nullptr;
+    decltype(&pa_stream_get_buffer_attr) stream_get_buffer_attr = nullptr;
     decltype(&pa_stream_get_device_index) stream_get_device_index = nullptr;
     decltype(&pa_context_get_sink_info_by_index) context_get_sink_info_by_index = nullptr;
     decltype(&pa_context_get_source_output_info_list) context_get_source_output_info_list = nullptr;
@@ -101,6 +102,7 @@ bool load_pulse(std::string& error) {
     find(pa.stream_get_latency, "pa_stream_get_latency");
     find(pa.stream_get_timing_info, "pa_stream_get_timing_info");
     find(pa.stream_set_buffer_attr, "pa_stream_set_buffer_attr");
+    find(pa.stream_get_buffer_attr, "pa_stream_get_buffer_attr");
     find(pa.stream_get_device_index, "pa_stream_get_device_index");
     find(pa.context_get_sink_info_by_index, "pa_context_get_sink_info_by_index");
     find(pa.context_get_source_output_info_list, "pa_context_get_source_output_info_list");
@@ -151,7 +153,7 @@ class PulseDevice final : public StreamDevice {
         // Against the server's long buffer, the device asks for itself as the server would
         // for its own buffer: for what is missing of it, once that is a request or more, and
         // that much may be written until it is.
-        const std::size_t unplayed = unplayed_frames(steady_ns());
+        const std::size_t unplayed = std::max(unplayed_frames(steady_ns()), server_holds(room));
         const std::size_t held = unplayed + granted_;
         if (held < buffer_frames_ && buffer_frames_ - held >= request_frames_)
             granted_ = buffer_frames_ - unplayed;
@@ -186,7 +188,7 @@ class PulseDevice final : public StreamDevice {
         if (paced_) {
             // No word of the server's says when room comes: the time it takes to play down
             // to a request below the buffer does.
-            const std::size_t unplayed = unplayed_frames(steady_ns());
+            const std::size_t unplayed = unplayed_now();
             const std::size_t full_at =
                 buffer_frames_ > request_frames_ ? buffer_frames_ - request_frames_ : 0;
             const std::int64_t room_ns = unplayed > full_at ? ns_of_frames(unplayed - full_at) : 0;
@@ -224,7 +226,7 @@ class PulseDevice final : public StreamDevice {
         iterate(std::chrono::microseconds(0));
     }
     std::int64_t play_out_ns() override {
-        if (paced_) return ns_of_frames(unplayed_frames(steady_ns()));
+        if (paced_) return ns_of_frames(unplayed_now());
         if (!timing()) return -1;
         pa_usec_t latency_us = 0;
         int negative = 0;
@@ -293,6 +295,11 @@ class PulseDevice final : public StreamDevice {
     // The frames given but not yet played, as the server last told, played on since in real
     // time.
     std::size_t unplayed_frames(std::int64_t now_ns) const;
+    // What the server holds that its sink has not taken, by the room it leaves (`room`
+    // frames): next to nothing while the sink takes each piece at once; all that was given
+    // since, when the sink no longer does, or the server stopped (frozen).
+    std::size_t server_holds(std::size_t room) const;
+    std::size_t unplayed_now();
     void synced(std::int64_t now_ns, std::size_t unplayed);
     // The main loop's poll, with the terminal's input beside the server's descriptors.
     static int poll_with_input(pollfd* fds, unsigned long count, int timeout_ms, void* self) {
@@ -447,6 +454,20 @@ std::size_t PulseDevice::unplayed_frames(std::int64_t now_ns) const {
     const std::size_t given = synced_unplayed_ + (written_ - synced_written_);
     const std::size_t played = frames_of_ns(std::max<std::int64_t>(now_ns - synced_ns_, 0));
     return given > played ? given - played : 0;
+}
+
+std::size_t PulseDevice::server_holds(std::size_t room) const {
+    const pa_buffer_attr* attributes = pa.stream_get_buffer_attr(stream_);
+    if (attributes == nullptr) return 0;
+    const std::size_t length = attributes->tlength / sizeof(std::int16_t);
+    return length > room ? length - room : 0;
+}
+
+std::size_t PulseDevice::unplayed_now() {
+    const std::size_t bytes = pa.stream_writable_size(stream_);
+    const std::size_t room =
+        bytes == static_cast<std::size_t>(-1) ? 0 : bytes / sizeof(std::int16_t);
+    return std::max(unplayed_frames(steady_ns()), server_holds(room));
 }
 
 void PulseDevice::synced(std::int64_t now_ns, std::size_t unplayed) {
