@@ -124,8 +124,8 @@ constexpr auto timing_limit = std::chrono::milliseconds(100);
 constexpr std::int64_t sitting_sink_ns = 250'000'000;
 // A stream's buffer that long makes the server let its sink take back all it rendered ahead
 // (a sink takes back at most its latency, which the server makes about half the stream's
-// buffer, less two requests).
-constexpr std::int64_t rewinding_buffer_ns = 2 * sound_server_latency_ns + 250'000'000;
+// buffer, less two requests), up to the longest latency a server gives, 2 s.
+constexpr std::int64_t rewinding_buffer_ns = 4'250'000'000;
 
 std::int64_t steady_ns() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
