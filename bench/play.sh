@@ -6,7 +6,8 @@
 # (tests/e2e/lib/pulse.sh starts each, a private one): by default a PulseAudio with a null
 # sink as a user's is out of the box, where the time from exec to exit is also measured for
 # sentences of five lengths, with no recorder attached. "sdl" is murml through SDL's ALSA
-# driver and ALSA's pulse plugin, to PulseAudio with the tests' sink, paplay to the same.
+# driver and ALSA's pulse plugin, to PulseAudio with the tests' sink, paplay to the same (the
+# five lengths too).
 # Pin it to cores of its own for steady figures: taskset -c 2,3 bench/play.sh ...
 # Usage: bench/play.sh [BUILD_DIR] [ROUNDS] [FIRST_RUNS] [SERVER...]
 #   (defaults: build, 7, 25, pulse-default; the others: pulse-memfd pulse-shm pulse-noshm
@@ -36,7 +37,7 @@ for server in "$@"; do
         address=$(server_address)
         printf 'pcm.!default { type pulse server "%s" }\nctl.!default { type pulse server "%s" }\n' \
             "$address" "$address" >"$HOME/.asoundrc"
-        options=--sdl
+        options="--sdl --lengths"
         ;;
     pulse-default)
         server_start "$work/$server" "$server" >/dev/null
@@ -45,7 +46,7 @@ for server in "$@"; do
     *) server_start "$work/$server" "$server" >/dev/null ;;
     esac
     # 21 words, 8.3 s; no "time", whose length changes with the time of day.
-    # shellcheck disable=SC2086 # no option, or one
+    # shellcheck disable=SC2086 # no option, or some
     PULSE_SERVER=$(server_address) python3 "$root/bench/play.py" "$build/bin/murml" "$work" \
         "$rounds" "$first_runs" $options \
         hello there who is it yes no 1 2 3 4 5 6 7 8 9 10 what was that say

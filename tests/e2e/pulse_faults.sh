@@ -9,8 +9,10 @@ sentence="hello there del10 sp5 who is it hello there del10 who is it"
 MURML_AUDIO=wav:reference.wav "$bin/murml" $sentence
 length_ms=$(($(wav_frames reference.wav) / 48))
 
-for signal in STOP KILL; do
-    pulse_start "$work/pulse-$signal" || fail "no sound server"
+# On the tests' sink, and on a null sink as out of the box, which the device paces itself.
+for case in pulse-shm:STOP pulse-shm:KILL pulse-default:STOP pulse-default:KILL; do
+    kind=${case%:*} signal=${case#*:}
+    server_start "$work/$kind-$signal" "$kind" || fail "no sound server"
     start=$(date +%s%N)
     MURML_AUDIO=device "$bin/murml" $sentence 2>stderr &
     murml_pid=$!
@@ -20,9 +22,9 @@ for signal in STOP KILL; do
     wait "$murml_pid" || status=$?
     elapsed_ms=$((($(date +%s%N) - start) / 1000000))
     pulse_stop
-    echo "$signal: status $status, $elapsed_ms ms for a $length_ms ms sentence: $(cat stderr)"
-    [ "$status" -eq 0 ] || fail "$signal: status $status"
-    [ "$elapsed_ms" -le $((2 * length_ms)) ] || fail "$signal: took $elapsed_ms ms"
-    [ "$(wc -l <stderr)" -eq 1 ] || fail "$signal: stderr: $(cat stderr)"
+    echo "$case: status $status, $elapsed_ms ms for a $length_ms ms sentence: $(cat stderr)"
+    [ "$status" -eq 0 ] || fail "$case: status $status"
+    [ "$elapsed_ms" -le $((2 * length_ms)) ] || fail "$case: took $elapsed_ms ms"
+    [ "$(wc -l <stderr)" -eq 1 ] || fail "$case: stderr: $(cat stderr)"
 done
 echo "pulse_faults: ok"

@@ -30,4 +30,19 @@ awk -v a="$heard_s" -v b="$reference_s" 'BEGIN { exit !(a > b - 0.02 && a < b + 
     fail "heard $heard_s s of sound, the sentence is $reference_s s"
 awk -v a="$heard_energy" -v b="$reference_energy" 'BEGIN { exit !(a > 0.9 * b && a < 1.1 * b) }' ||
     fail "heard energy $heard_energy, the sentence has $reference_energy"
+
+# With nobody recording, the same sink renders ahead for a player that asks for 2 s (paplay)
+# and goes on so after it left, and would sit on the next stream's first frames up to 2 s
+# (the program then ended 1.4 s after its sentence): it takes that back and plays the sentence
+# at once, and the program ends when it has played.
+paplay reference.wav
+sleep 0.6
+length_ms=$(($(wav_frames reference.wav) / 48))
+start=$(date +%s%N)
+MURML_AUDIO=device murml $sentence 2>stderr || fail "no recorder: status $?: $(cat stderr)"
+elapsed_ms=$((($(date +%s%N) - start) / 1000000))
+echo "no recorder: $elapsed_ms ms for a $length_ms ms sentence"
+[ ! -s stderr ] || fail "no recorder: murml printed: $(cat stderr)"
+[ "$elapsed_ms" -lt $((length_ms + 1000)) ] ||
+    fail "no recorder: $elapsed_ms ms for a $length_ms ms sentence"
 echo "pulse_long_latency: ok"

@@ -22,4 +22,18 @@ awk -v a="$heard_s" -v b="$reference_s" 'BEGIN { d = a - b; if (d < 0) d = -d; e
     fail "heard $heard_s s of sound, the sentence is $reference_s s"
 awk -v a="$heard_energy" -v b="$reference_energy" 'BEGIN { exit !(a > 0.99 * b && a < 1.01 * b) }' ||
     fail "heard energy $heard_energy, the sentence has $reference_energy"
+
+# SIGTERM (and SIGINT, which a script's background job ignores) still end the program while
+# SDL plays: SDL's events, which its audio brings up, would take them where the program
+# leaves them as they were, and the program then played on to its end.
+long="$sentence $sentence $sentence $sentence"
+PULSE_SERVER=unix:$work/no-server SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$work/long.raw \
+    MURML_AUDIO=device "$bin/murml" $long 2>/dev/null &
+murml_pid=$!
+sleep 1
+kill -TERM "$murml_pid"
+status=0
+wait "$murml_pid" || status=$?
+# 128 + 15: ended by the signal, not at the end of a sentence of 9 s.
+[ "$status" -eq 143 ] || fail "SIGTERM while playing through SDL: status $status"
 echo "sdl_device: ok"

@@ -278,6 +278,10 @@ void open_on_this_thread(const std::shared_ptr<Opening>& opening) {
     bool initialised = false;
     if (load_sdl(error)) {
         sdl.SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Murmelin");
+        // SIGINT and SIGTERM stay the program's: SDL's audio brings up its events, which
+        // would otherwise take both signals where the program left them as they were, and
+        // only queue a quit event that nobody reads (Ctrl+C and kill then did nothing).
+        sdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (const std::string drivers = drivers_to_try(); !drivers.empty())
             sdl.SetHint(SDL_HINT_AUDIODRIVER, drivers.c_str());
         if (sdl.InitSubSystem(SDL_INIT_AUDIO) != 0) {
