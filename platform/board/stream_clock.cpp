@@ -55,7 +55,7 @@ void StreamClock::note_room(std::size_t room, std::int64_t now_ns) {
 }
 
 void StreamClock::room_again(std::int64_t now_ns) {
-    over_ = 0;
+    given_beyond_room_ = 0;
     room_seen_ns_ = now_ns;
 }
 
@@ -71,7 +71,7 @@ void StreamClock::follow_host_clock(std::int64_t at_ns) {
 
 void StreamClock::halt(KeyCheck key_arrived) {
     board::advance_to(board::halt_end(next_ms_edge_));
-    moved_on(key_arrived, false);
+    send_or_pace(key_arrived, false);
 }
 
 void StreamClock::halt_while(const std::atomic<std::int16_t>& flag, KeyCheck key_arrived) {
@@ -84,16 +84,16 @@ void StreamClock::halt_while(const std::atomic<std::int16_t>& flag, KeyCheck key
         // A halt that ends before the next batch of frames is due does nothing more: the run
         // goes from edge to edge up to it.
         board::run_timer_while(frames_.due(), flag);
-        moved_on(key_arrived, false);
+        send_or_pace(key_arrived, false);
     }
 }
 
 void StreamClock::spend(TimerClocks clocks) {
     board::advance_to(machine_now() + clocks);
-    moved_on(nullptr, true);
+    send_or_pace(nullptr, true);
 }
 
-void StreamClock::moved_on(KeyCheck key_arrived, bool counted_loop) {
+void StreamClock::send_or_pace(KeyCheck key_arrived, bool counted_loop) {
     if (mode_ != Mode::streaming) {
         collect(false);
         pace(key_arrived);
@@ -142,14 +142,16 @@ void StreamClock::feed(KeyCheck key_arrived, bool all, std::size_t lead) {
         std::size_t room = device_->writable();
         note_room(room, now_ns);
         if (room > 0) room_again(now_ns);
-        const std::size_t beyond = all ? pending() : lead > over_ ? lead - over_ : 0;
+        const std::size_t beyond = all                         ? pending()
+                                   : lead > given_beyond_room_ ? lead - given_beyond_room_
+                                                               : 0;
         std::size_t count = std::min(room + beyond, pending());
         // Beyond its room, only whole chunks: each write is a message that wakes the server.
         if (!all && room == 0 && count < chunk) count = 0;
         if (count > 0) {
             device_->write(pending_.data() + pending_start_, count);
             pending_start_ += count;
-            if (count > room) over_ += count - room;
+            if (count > room) given_beyond_room_ += count - room;
             room -= std::min(room, count);
             written_ = true;
         }
@@ -181,9 +183,11 @@ bool StreamClock::wait_for_device(std::int64_t now_ns, int input_fd, bool for_ro
     // waits run until it has sent them.
     std::int64_t wait_ns = still_ns;
     if (for_room && room_ == 0) {
-        const std::int64_t full_request_ns = ns_of_frames(device_->request_frames());
-        const std::int64_t request_ns = over_ > 0 ? -full_request_ns / 2 : full_request_ns;
-        std::int64_t quiet_ns = room_seen_ns_ + ns_of_frames(over_) + request_ns - now_ns;
+        const std::int64_t full_request_ns = ns_of_frames(device_->frames_until_room());
+        const std::int64_t request_ns =
+            given_beyond_room_ > 0 ? -full_request_ns / 2 : full_request_ns;
+        std::int64_t quiet_ns =
+            room_seen_ns_ + ns_of_frames(given_beyond_room_) + request_ns - now_ns;
         // Long after it would have had room, the device still sits on what it was given (a
         // server that had played ahead before the stream came): it tells how long it still
         // plays, and the program sleeps through that as well, but for a request.
@@ -193,7 +197,7 @@ bool StreamClock::wait_for_device(std::int64_t now_ns, int input_fd, bool for_ro
             if (play_out_ns > buffer_ns) {
                 now_ns = host_.now_ns();
                 room_seen_ns_ = now_ns;
-                over_ = frames_of_ns(play_out_ns - buffer_ns);
+                given_beyond_room_ = frames_of_ns(play_out_ns - buffer_ns);
                 quiet_ns = play_out_ns - buffer_ns - full_request_ns / 2;
             }
         }
@@ -229,7 +233,7 @@ void StreamClock::wait_until(bool for_room, Done done) {
 }
 
 void StreamClock::before_keys() {
-    if (mode_ != Mode::streaming || over_ == 0 || input_fd_() < 0) return;
+    if (mode_ != Mode::streaming || given_beyond_room_ == 0 || input_fd_() < 0) return;
     // Hand on what is made, then wait until the device has room again: it has played what it
     // was given beyond its buffer.
     feed(nullptr, true, 0);
@@ -281,7 +285,7 @@ void StreamClock::wake_for_sound() {
     device_->resume();
     set_mode(Mode::streaming);
     room_ = 0;
-    over_ = 0;
+    given_beyond_room_ = 0;
     written_ = false;
     playing_ = false;
     progress_ns_ = host_.now_ns();
@@ -293,7 +297,7 @@ void StreamClock::idle_begin() {
     if (!board::quiet()) return;
     device_->rest();
     set_mode(Mode::resting);
-    over_ = 0;
+    given_beyond_room_ = 0;
     pending_.clear();
     pending_start_ = 0;
     follow_host_clock(host_.now_ns());

@@ -86,7 +86,7 @@ class StreamClock final : public MachineClock {
 
     // After the machine moved on: hands its frames to the device once a batch is due (ahead
     // by a word's lead when nothing can answer a key), or keeps pace with the host's clock.
-    void moved_on(KeyCheck key_arrived, bool counted_loop);
+    void send_or_pace(KeyCheck key_arrived, bool counted_loop);
     // Whether a key may change what the machine does next, so that it keeps close to what the
     // device has played.
     bool keys_answered(bool counted_loop) const;
@@ -147,7 +147,7 @@ class StreamClock final : public MachineClock {
     bool playing_ = false; // it has taken more since
     // Frames given beyond the room it had at room_seen_ns_, not yet known to be played: its
     // buffer holds them on top of its own length, until it has room again.
-    std::size_t over_ = 0;
+    std::size_t given_beyond_room_ = 0;
     std::int64_t room_seen_ns_ = 0;
 
     // Following the host's clock: machine time host_base_clocks_ was host time host_base_ns_.

@@ -42,7 +42,7 @@ class StreamDevice {
     virtual std::size_t buffer_frames() const = 0;
     // How far below that it plays before it surely has room again: a server's request, the
     // card's buffer that SDL hands on at a time.
-    virtual std::size_t request_frames() const = 0;
+    virtual std::size_t frames_until_room() const = 0;
 };
 
 } // namespace platform::board

@@ -99,6 +99,8 @@ const MachineInput* input_overwritten() {
 // within about 150 ms. SDL's queue holds as much, beside the card's own buffer. While a word
 // plays the device is given more (see StreamClock).
 constexpr std::size_t stream_buffer_frames = device_rate_hz * 12 / 100;
+// The server asks for more half a buffer at a time: the device has room again once it has
+// played that much.
 constexpr std::size_t stream_request_frames = stream_buffer_frames / 2;
 constexpr std::size_t stream_chunk_frames = device_rate_hz * 3 / 100;
 

@@ -214,8 +214,8 @@ class PulseDevice final : public board::StreamDevice {
         return stream == PA_STREAM_FAILED || stream == PA_STREAM_TERMINATED;
     }
     void rest() override {
-        done(pa.stream_flush(stream_, nullptr, nullptr));
-        done(pa.stream_cork(stream_, 1, nullptr, nullptr));
+        unref_unawaited(pa.stream_flush(stream_, nullptr, nullptr));
+        unref_unawaited(pa.stream_cork(stream_, 1, nullptr, nullptr));
         // Sent now: the program's wait for a key runs no main loop.
         iterate(std::chrono::microseconds(0));
         // Nothing is left to play; what comes next starts anew.
@@ -224,7 +224,7 @@ class PulseDevice final : public board::StreamDevice {
         started_ = false;
     }
     void resume() override {
-        done(pa.stream_cork(stream_, 0, nullptr, nullptr));
+        unref_unawaited(pa.stream_cork(stream_, 0, nullptr, nullptr));
         iterate(std::chrono::microseconds(0));
     }
     std::int64_t play_out_ns() override {
@@ -237,7 +237,7 @@ class PulseDevice final : public board::StreamDevice {
     }
     void drain() override {
         drained_ = false;
-        done(pa.stream_drain(stream_, &PulseDevice::on_drained, this));
+        unref_unawaited(pa.stream_drain(stream_, &PulseDevice::on_drained, this));
         iterate(std::chrono::microseconds(0));
     }
     bool drained() override {
@@ -249,10 +249,11 @@ class PulseDevice final : public board::StreamDevice {
     // that far apart.
     std::int64_t latency_ns() const override { return board::sound_server_latency_ns; }
     std::size_t buffer_frames() const override { return buffer_frames_; }
-    std::size_t request_frames() const override { return request_frames_; }
+    std::size_t frames_until_room() const override { return request_frames_; }
 
   private:
-    static void done(pa_operation* operation) {
+    // Lets go of an operation without waiting for it: the server carries it out all the same.
+    static void unref_unawaited(pa_operation* operation) {
         if (operation != nullptr) pa.operation_unref(operation);
     }
     static void on_drained(pa_stream*, int, void* self) {
@@ -351,7 +352,7 @@ void PulseDevice::ask_timing() {
     if (operation == nullptr) return;
     timing_asked_ = true;
     timed_ = false;
-    done(operation);
+    unref_unawaited(operation);
 }
 
 bool PulseDevice::timing() {
@@ -380,7 +381,7 @@ bool PulseDevice::set_buffer(std::size_t frames) {
     pa_operation* operation =
         pa.stream_set_buffer_attr(stream_, &attributes, &PulseDevice::on_buffer_set, this);
     if (operation == nullptr) return false;
-    done(operation);
+    unref_unawaited(operation);
     const auto limit = std::chrono::steady_clock::now() + timing_limit;
     while (buffer_set_ < 0 && !lost()) {
         const auto left = limit - std::chrono::steady_clock::now();
@@ -413,14 +414,14 @@ void PulseDevice::pace_if_sink_sits() {
     pa_operation* sink = pa.context_get_sink_info_by_index(
         context_, pa.stream_get_device_index(stream_), &PulseDevice::on_sink, this);
     if (sink == nullptr) return;
-    done(sink);
+    unref_unawaited(sink);
     if (!until_listed() || sink_hardware_ || monitor_ == PA_INVALID_INDEX) return;
     listed_ = false;
     monitor_heard_ = false;
     pa_operation* outputs =
         pa.context_get_source_output_info_list(context_, &PulseDevice::on_source_output, this);
     if (outputs == nullptr) return;
-    done(outputs);
+    unref_unawaited(outputs);
     if (!until_listed() || monitor_heard_) return;
     if (!set_buffer(frames_of_ns(rewinding_buffer_ns))) {
         set_buffer(buffer_frames_);

@@ -190,7 +190,7 @@ class SdlStreamDevice final : public board::StreamDevice {
     bool drained() override { return play_out_ns() == 0; }
     std::int64_t latency_ns() const override { return board::sound_server_latency_ns; }
     std::size_t buffer_frames() const override { return buffer_frames_ + device_frames_; }
-    std::size_t request_frames() const override { return device_frames_; }
+    std::size_t frames_until_room() const override { return device_frames_; }
 
   private:
     std::size_t queued_frames() const { return sdl.GetQueuedAudioSize(id_) / sizeof(float); }

@@ -67,7 +67,7 @@ struct FakeStream {
     }
 
     std::size_t capacity = 4800;
-    std::size_t request_frames = 2400; // it has room again this far below its capacity
+    std::size_t frames_until_room = 2400; // it has room again this far below its capacity
     std::size_t ring_frames = 0;
     std::vector<float> heard;  // what reached the server
     std::vector<float> unsent; // what its library still holds
@@ -149,7 +149,7 @@ class FakeStreamDevice final : public StreamDevice {
     }
     std::int64_t latency_ns() const override { return 2'000 * ms; }
     std::size_t buffer_frames() const override { return s_.capacity; }
-    std::size_t request_frames() const override { return s_.request_frames; }
+    std::size_t frames_until_room() const override { return s_.frames_until_room; }
 
   private:
     FakeHostClock& host_;
@@ -325,7 +325,7 @@ TEST_F(StreamClockTest, WhileAWordPlaysTheProgramWakesOnlyToHandOnMore) {
         const char* name;
         std::int64_t start_after_ns;
         std::size_t ring_frames;
-        std::size_t request_frames;
+        std::size_t frames_until_room;
     };
     // A ring of 32 KB of 16-bit frames takes a word's piece in two rounds of the library's
     // loop: the rest must move on while the program waits, or the server runs dry. A device
@@ -341,7 +341,7 @@ TEST_F(StreamClockTest, WhileAWordPlaysTheProgramWakesOnlyToHandOnMore) {
         SetUp();
         start();
         stream.ring_frames = c.ring_frames;
-        stream.request_frames = c.request_frames;
+        stream.frames_until_room = c.frames_until_room;
         stream.starts_ns = host.now + start_after_ns;
         ticks_left = 60'000; // 7.5 s at 8 kHz
         dos_set_vector(pic_first_vector, &word_tick);
@@ -397,7 +397,7 @@ TEST_F(StreamClockTest, APauseWakesTheProgramOncePerRequestOrAsAWordWithoutATerm
         }
         EXPECT_LE(stream.waits + host.sleeps - waits_before, c.most_wakes);
         EXPECT_LE(most, c.most_lead);
-        EXPECT_GE(stream.least_held, stream.capacity - stream.request_frames - 48)
+        EXPECT_GE(stream.least_held, stream.capacity - stream.frames_until_room - 48)
             << "given more within a millisecond of its request";
         const std::int64_t before_ns = host.now;
         dos_key_waiting();
