@@ -114,9 +114,7 @@ tmux_resize 80 25
 tmux_wait_for "keys read: 1"
 [ "$(glyph_rows)" = "$(expected_glyphs)" ] || fail "direct colour: the page is not whole again"
 tmux_resize 100 30
-sleep 0.3
-[ "$(tmux_screen | head -8)" = "$(expected_glyphs)" ] ||
-    fail "direct colour: the page is not whole on a larger terminal"
+tmux_wait_top 8 "$(expected_glyphs)" "direct colour: the page is not whole on a larger terminal"
 tmux_keys q
 tmux_wait_exit >/dev/null
 tmux_run capture-pane -p -e -t e2e | sed -n '2,$p' | grep -q $'\e\\[48;2' &&

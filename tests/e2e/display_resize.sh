@@ -31,12 +31,7 @@ tmux_screen | grep -qF "$notice" && fail "the notice stays after the resize"
 # Growing past 80 x 25 keeps the page at the top left once it is drawn anew (however long a
 # loaded machine takes to redraw it); no resize was taken for a key.
 tmux_resize 100 30
-waited=0
-until [ "$(glyph_rows)" = "$whole" ]; do
-    sleep 0.05
-    waited=$((waited + 1))
-    [ "$waited" -lt 200 ] || fail "the page moved on a larger terminal"
-done
+tmux_wait_top 8 "$whole" "the page moved on a larger terminal"
 tmux_wait_for "keys read: 1   last: 2D78"
 
 # The size is the terminal's, not what LINES and COLUMNS in the environment say.

@@ -87,6 +87,18 @@ tmux_wait_for() {
     return 0
 }
 
+# Waits until the pane's first rows are TEXT (a page drawn anew however long a loaded machine
+# takes), else fails with MESSAGE.
+tmux_wait_top() {
+    local rows=$1 text=$2 message=$3 waited=0
+    until [ "$(tmux_screen | head -n "$rows")" = "$text" ]; do
+        sleep 0.05
+        waited=$((waited + 1))
+        [ "$waited" -ge 200 ] && fail "$message"
+    done
+    return 0
+}
+
 tmux_wait_gone() {
     local text=$1 seconds=${2:-10} waited=0
     while tmux_screen | grep -qF -- "$text"; do
