@@ -156,8 +156,9 @@ class SdlStreamDevice final : public board::StreamDevice {
     std::int64_t play_out_ns() override {
         // The queue is empty once SDL's thread has taken its last buffer: the card has it
         // then, and plays it (and what its own driver holds, as much again) within two
-        // device buffers; through ALSA's pulse plugin the server's own buffer holds as much
-        // again (with less the end of a sentence was lost to the program's end). Until the
+        // device buffers; through ALSA's pulse plugin the server's stream and its sink hold up
+        // to twice as much again (with four in all, the last 4 ms of a sentence were lost to
+        // the program's end, twice in a row, in a loaded suite on two cores). Until the
         // drain has seen the queue empty, when it will be is told by the device's pace.
         const std::int64_t now_ns = steady_now_ns();
         if (const std::size_t queued = queued_frames(); queued > 0) {
@@ -195,7 +196,7 @@ class SdlStreamDevice final : public board::StreamDevice {
   private:
     std::size_t queued_frames() const { return sdl.GetQueuedAudioSize(id_) / sizeof(float); }
     std::int64_t device_ns() const { return ns_of_frames(device_frames_); }
-    std::int64_t card_ns() const { return (alsa_ ? 4 : 2) * device_ns(); }
+    std::int64_t card_ns() const { return (alsa_ ? 6 : 2) * device_ns(); }
     static std::int64_t steady_now_ns() {
         return std::chrono::duration_cast<std::chrono::nanoseconds>(
                    std::chrono::steady_clock::now().time_since_epoch())
