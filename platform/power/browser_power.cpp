@@ -1,9 +1,8 @@
 // Power-on in the page: the browser's clock, its page or command line, and the board.
-#include <cstdlib>
-
 #include "bios_data.h"
 #include "board.h"
 #include "browser.h"
+#include "edge.h"
 #include "keyboard.h"
 #include "pc.h"
 #include "processor.h"
@@ -17,7 +16,7 @@ bool powered = false;
 
 // The page has no environment to read: its sound is Web Audio, its processor the host's,
 // its display in colour.
-MachineConfig page_settings(const char* program_name, bool display) {
+MachineConfig settings(const char* program_name, bool display) {
     MachineConfig page_config;
     page_config.program_name = program_name;
     page_config.display = display;
@@ -45,23 +44,3 @@ bool power_off() {
 }
 
 } // namespace platform::power
-
-// ---- The facade: the settings, power-on and power-off, and the program's end -------------
-
-MachineConfig config_from_environment(const char* program_name, bool display) {
-    return platform::power::page_settings(program_name, display);
-}
-
-void pc_power_on(const MachineConfig& config) {
-    platform::power::power_on(config);
-}
-
-bool pc_power_off() {
-    return platform::power::power_off();
-}
-
-// The program's end is the machine's: a sound that could not all be written fails it.
-void dos_exit(int status) {
-    if (!pc_power_off() && status == 0) status = 1;
-    std::exit(status);
-}

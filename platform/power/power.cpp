@@ -15,6 +15,7 @@
 #include "board.h"
 #include "cli_terminal.h"
 #include "display.h"
+#include "edge.h"
 #include "keyboard.h"
 #include "machine_clock.h"
 #include "pc.h"
@@ -151,7 +152,7 @@ std::string shown(const char* value) {
 
 } // namespace
 
-MachineConfig settings_from_environment(const char* program_name, bool display) {
+MachineConfig settings(const char* program_name, bool display) {
     MachineConfig settings;
     settings.program_name = program_name;
     settings.display = display;
@@ -277,23 +278,3 @@ void machine_power_off_for_test() {
 }
 
 } // namespace platform::power
-
-// ---- The facade: the settings, power-on and power-off, and the program's end -------------
-
-MachineConfig config_from_environment(const char* program_name, bool display) {
-    return platform::power::settings_from_environment(program_name, display);
-}
-
-void pc_power_on(const MachineConfig& config) {
-    platform::power::power_on(config);
-}
-
-bool pc_power_off() {
-    return platform::power::power_off();
-}
-
-// The program's end is the machine's: a sound that could not all be written fails it.
-void dos_exit(int status) {
-    if (!pc_power_off() && status == 0) status = 1;
-    std::exit(status);
-}
