@@ -15,12 +15,14 @@ the monitor recorded at a short latency all the time, each chunk stamped with th
 as it arrives, so that the moment a sound reaches the sink can be set against the moment its
 program was started.
 
-Usage: play.py MURML WORKDIR ROUNDS FIRST_RUNS [--sdl] [--lengths] SENTENCE...
-  --sdl: murml plays through SDL's ALSA driver (ALSA's pulse plugin to the same server, set up
-  by the caller), finding no sound server of its own
+Usage: play.py MURML WORKDIR ROUNDS FIRST_RUNS [--alsa] [--lengths] SENTENCE...
+  --alsa: murml plays through ALSA's default device (ALSA's pulse plugin to the same server,
+  set up by the caller), finding no sound server of its own; aplay, ALSA's own player, plays
+  the same WAV through it beside paplay, where it is installed
 """
 import array
 import os
+import shutil
 import statistics
 import subprocess
 import sys
@@ -161,13 +163,16 @@ def main():
     paused_seconds = wav_figures("paused.wav")[0]
     device = dict(os.environ, MURML_AUDIO="device")
     murml_device = dict(device)
-    if "--sdl" in options:
-        murml_device["SDL_AUDIODRIVER"] = "alsa"
-        murml_device["PULSE_SERVER"] = "unix:" + os.path.join(work, "no-server")
     envs = {"murml": murml_device, "paplay": device}
+    if "--alsa" in options:
+        murml_device["PULSE_SERVER"] = "unix:" + os.path.join(work, "no-server")
+        if shutil.which("aplay"):
+            envs["aplay"] = device
 
     def command(name, case):
-        return [murml] + cases[case] if name == "murml" else ["paplay", case + ".wav"]
+        if name == "murml":
+            return [murml] + cases[case]
+        return [name, "-q", case + ".wav"] if name == "aplay" else ["paplay", case + ".wav"]
 
     timed = ["sentence", "paused"] + [c for c in cases if c.startswith("length")]
     figures = {(name, case): {"cpu": [], "voluntary": [], "involuntary": [], "wall": []}
@@ -206,14 +211,18 @@ def main():
     print("sentence: %d tokens, %.3f s of audio (active %.3f s, energy %.1f), %d rounds; "
           "with a pause: %.3f s" % (len(sentence), seconds, active, energy, rounds,
                                    paused_seconds))
-    print("%-44s %12s %12s %8s" % ("median", "murml", "paplay", "ratio"))
+    # murml, paplay, their ratio, then any other player's figure.
+    others = [name for name in envs if name not in ("murml", "paplay")]
+    print("%-44s %12s %12s %8s" % ("median", "murml", "paplay", "ratio") +
+          "".join(" %12s" % name for name in others))
 
-    def row(label, m, p, fmt="%12.3f"):
-        print(("%-44s " + fmt + " " + fmt + " %8.2f") % (label, m, p, m / p if p else float("nan")))
+    def row(label, values, fmt="%12.3f"):
+        m, p = values["murml"], values["paplay"]
+        print(("%-44s " + fmt + " " + fmt + " %8.2f") % (label, m, p, m / p if p else float("nan")) +
+              "".join(" " + fmt % values[name] for name in others))
 
     def timed_row(label, case, key, scale, fmt="%12.3f"):
-        row(label, median(figures[("murml", case)][key]) * scale,
-            median(figures[("paplay", case)][key]) * scale, fmt)
+        row(label, {name: median(figures[(name, case)][key]) * scale for name in envs}, fmt)
 
     for case, label, length in (("sentence", "", seconds), ("paused", " (pause)", paused_seconds)):
         timed_row("client CPU, ms per s of speech" + label, case, "cpu", 1 / length)
@@ -222,17 +231,15 @@ def main():
         timed_row("involuntary switches per s" + label, case, "involuntary", 1 / length,
                   "%12.2f")
     for case in ["sentence"] + [c for c in timed if c.startswith("length")]:
-        m = median(figures[("murml", case)]["wall"])
-        p = median(figures[("paplay", case)]["wall"])
+        walls = {name: median(figures[(name, case)]["wall"]) for name in envs}
+        m, p = walls["murml"], walls["paplay"]
         length = wav_figures(case + ".wav")[0]
         print("%-44s %12.3f %12.3f %+8.3f" % ("exec to exit, s, %.2f s of audio (m - p)" % length,
-                                              m, p, m - p))
-    row("peak memory, MB (3 runs)", median(heard["murml"]["peak"]) / 1024,
-        median(heard["paplay"]["peak"]) / 1024, "%12.2f")
-    row("sound heard, active s (3 runs)", median(heard["murml"]["active"]),
-        median(heard["paplay"]["active"]))
-    row("sound heard, energy (3 runs)", median(heard["murml"]["energy"]),
-        median(heard["paplay"]["energy"]), "%12.1f")
+                                              m, p, m - p) +
+              "".join(" %12.3f" % walls[name] for name in others))
+    row("peak memory, MB (3 runs)", {n: median(heard[n]["peak"]) / 1024 for n in envs}, "%12.2f")
+    row("sound heard, active s (3 runs)", {n: median(heard[n]["active"]) for n in envs})
+    row("sound heard, energy (3 runs)", {n: median(heard[n]["energy"]) for n in envs}, "%12.1f")
     for name in envs:
         print("%-8s exec to first sample, ms, in run order: %s" %
               (name, " ".join("%.1f" % v for v in first[name])))

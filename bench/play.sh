@@ -5,13 +5,14 @@
 # sample at the sink (bench/play.py does the measuring), for each way of reaching a server
 # (tests/e2e/lib/pulse.sh starts each, a private one): by default a PulseAudio with a null
 # sink as a user's is out of the box, where the time from exec to exit is also measured for
-# sentences of five lengths, with no recorder attached. "sdl" is murml through SDL's ALSA
-# driver and ALSA's pulse plugin, to PulseAudio with the tests' sink, paplay to the same (the
-# five lengths too).
+# sentences of five lengths, with no recorder attached. "alsa" is murml through ALSA's
+# default device, the pulse plugin, to PulseAudio with the tests' sink, paplay to the same,
+# and aplay (ALSA's own player) through the plugin where it is installed (the five lengths
+# too).
 # Pin it to cores of its own for steady figures: taskset -c 2,3 bench/play.sh ...
 # Usage: bench/play.sh [BUILD_DIR] [ROUNDS] [FIRST_RUNS] [SERVER...]
 #   (defaults: build, 7, 25, pulse-default; the others: pulse-memfd pulse-shm pulse-noshm
-#   pulse-tcp pipewire sdl)
+#   pulse-tcp pipewire alsa)
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 [ -n "${1:-}" ] || { [ -x "$root/build/bin/murml" ] || sh "$root/scripts/build.sh"; }
@@ -32,12 +33,11 @@ for server in "$@"; do
     echo "== $server"
     options=
     case $server in
-    sdl)
+    alsa)
         server_start "$work/$server" pulse-shm >/dev/null
         address=$(server_address)
-        printf 'pcm.!default { type pulse server "%s" }\nctl.!default { type pulse server "%s" }\n' \
-            "$address" "$address" >"$HOME/.asoundrc"
-        options="--sdl --lengths"
+        alsa_to_server "$address"
+        options="--alsa --lengths"
         ;;
     pulse-default)
         server_start "$work/$server" "$server" >/dev/null

@@ -90,7 +90,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# murml opens libpulse (a sound server) or SDL (the rest) with dlopen when it plays to a sound
-# device, so dpkg-shlibdeps cannot see them.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libpulse0, libsdl2-2.0-0")
+# murml opens libpulse (a sound server), libasound (ALSA) or SDL (the rest) with dlopen when it
+# plays to a sound device, so dpkg-shlibdeps cannot see them.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libpulse0, libasound2, libsdl2-2.0-0")
 include(CPack)

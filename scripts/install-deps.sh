@@ -12,10 +12,10 @@
 set -eu
 
 # Debian's names. What a build needs beyond these, by distribution, is in the tables below.
-build_packages="cmake g++ make pkg-config libsdl2-dev libpulse-dev libncurses-dev libsoxr-dev libsndfile1-dev flite1-dev"
+build_packages="cmake g++ make pkg-config libsdl2-dev libpulse-dev libasound2-dev libncurses-dev libsoxr-dev libsndfile1-dev flite1-dev"
 test_packages="clang-format libgtest-dev tmux sox libsox-fmt-base faketime libfaketime pulseaudio pulseaudio-utils time strace"
 # The sound servers the tests play through, each a private one: PipeWire with its pulse server,
-# session manager and their session bus; ALSA's pulse plugin for SDL's way.
+# session manager and their session bus; ALSA's pulse plugin for ALSA's way.
 sound_test_packages="pipewire pipewire-pulse wireplumber dbus-daemon libasound2-plugins"
 # The checkers (scripts/lint.sh: clang-tidy reads clang's configuration, the voice builder's
 # rubberband included), clang's sanitizer runtimes for the sanitized build, and what the
@@ -33,6 +33,7 @@ command -v npm >/dev/null 2>&1 || web_packages="$web_packages npm"
 build_libraries="
 sdl2 libsdl2-dev SDL2-devel sdl2 libSDL2-devel
 libpulse libpulse-dev pulseaudio-libs-devel libpulse libpulse-devel
+alsa libasound2-dev alsa-lib-devel alsa-lib alsa-devel
 ncursesw libncurses-dev ncurses-devel ncurses ncurses-devel
 soxr libsoxr-dev soxr-devel libsoxr soxr-devel
 sndfile libsndfile1-dev libsndfile-devel libsndfile libsndfile-devel
@@ -121,7 +122,7 @@ if [ "$distribution" != debian ]; then
     opensuse) column=5 install="sudo zypper install -y" ;;
     *)
         echo "Murmelin's build needs cmake, a C++20 compiler (g++ 12 or later), make, pkg-config" >&2
-        echo "and the libraries that pkg-config knows as sdl2, libpulse, ncursesw, soxr and" >&2
+        echo "and the libraries that pkg-config knows as sdl2, libpulse, alsa, ncursesw, soxr and" >&2
         echo "sndfile, and flite's (flite/flite.h); the README says how to build it here." >&2
         exit 1
         ;;

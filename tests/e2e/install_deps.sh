@@ -16,14 +16,14 @@ chmod +x fake/pkg-config fake/c++
 # os-release, the modules and headers found, the status, the install line (or words) that
 # standard error must hold
 cases=(
-    'ID=fedora|sdl2 libpulse ncursesw flite/flite.h|1|sudo dnf install -y soxr-devel libsndfile-devel'
-    'ID=arch|sdl2 soxr flite/flite.h|1|sudo pacman -S --needed libpulse ncurses libsndfile'
-    'ID="opensuse-leap"\nID_LIKE="suse opensuse"|sndfile flite/flite.h|1|sudo zypper install -y libSDL2-devel libpulse-devel ncurses-devel soxr-devel'
-    'ID=rocky\nID_LIKE="rhel centos fedora"|sdl2 libpulse ncursesw soxr flite/flite.h|1|sudo dnf install -y libsndfile-devel'
-    'ID=fedora|sdl2 libpulse ncursesw soxr sndfile|1|sudo dnf install -y flite-devel'
-    'ID=arch|sdl2 libpulse ncursesw soxr sndfile|1|sudo pacman -S --needed flite'
-    'ID=fedora|sdl2 libpulse ncursesw soxr sndfile flite/flite.h|0|'
-    'ID=gentoo|sdl2|1|pkg-config knows as sdl2, libpulse, ncursesw, soxr and'
+    'ID=fedora|sdl2 libpulse alsa ncursesw flite/flite.h|1|sudo dnf install -y soxr-devel libsndfile-devel'
+    'ID=arch|sdl2 alsa soxr flite/flite.h|1|sudo pacman -S --needed libpulse ncurses libsndfile'
+    'ID="opensuse-leap"\nID_LIKE="suse opensuse"|sndfile flite/flite.h|1|sudo zypper install -y libSDL2-devel libpulse-devel alsa-devel ncurses-devel soxr-devel'
+    'ID=rocky\nID_LIKE="rhel centos fedora"|sdl2 libpulse alsa ncursesw soxr flite/flite.h|1|sudo dnf install -y libsndfile-devel'
+    'ID=fedora|sdl2 libpulse alsa ncursesw soxr sndfile|1|sudo dnf install -y flite-devel'
+    'ID=arch|sdl2 libpulse ncursesw soxr sndfile|1|sudo pacman -S --needed alsa-lib flite'
+    'ID=fedora|sdl2 libpulse alsa ncursesw soxr sndfile flite/flite.h|0|'
+    'ID=gentoo|sdl2|1|pkg-config knows as sdl2, libpulse, alsa, ncursesw, soxr and'
 )
 for c in "${cases[@]}"; do
     IFS='|' read -r release found status expected <<<"$c"

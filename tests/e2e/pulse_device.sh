@@ -1,7 +1,7 @@
 # murml heard through every way a Linux machine plays sound, each a private server: every
 # sample of the sentence reaches the sink, from the first word's start to the last word's
-# end, with the length and the energy it has in the WAV file. "alsa-pulse" is SDL's way
-# (ALSA, its default device through the pulse plugin) where murml finds no server itself.
+# end, with the length and the energy it has in the WAV file. "alsa-pulse" is ALSA's way
+# (its default device through the pulse plugin) where murml finds no server itself.
 # The sentence is long enough for several of a word's leads, and has a pause.
 . "$(dirname "$0")/lib/start.sh"
 . "$here/lib/pulse.sh"
@@ -19,8 +19,7 @@ for way in pulse-memfd pulse-shm pulse-noshm pulse-tcp pipewire alsa-pulse; do
     server_start "$work/$way" "$server" || fail "$way: no sound server"
     address=$(server_address)
     if [ "$way" = alsa-pulse ]; then
-        printf 'pcm.!default { type pulse server "%s" }\nctl.!default { type pulse server "%s" }\n' \
-            "$address" "$address" >"$HOME/.asoundrc"
+        alsa_to_server "$address"
         address=unix:$work/no-server
     fi
     record_start "$way.wav"

@@ -9,12 +9,21 @@ sentence="hello there del10 sp5 who is it hello there del10 who is it"
 MURML_AUDIO=wav:reference.wav "$bin/murml" $sentence
 length_ms=$(($(wav_frames reference.wav) / 48))
 
-# On the tests' sink, and on a null sink as out of the box, which the device paces itself.
-for case in pulse-shm:STOP pulse-shm:KILL pulse-default:STOP pulse-default:KILL; do
+# On the tests' sink, on a null sink as out of the box, which the device paces itself, and
+# through ALSA's pulse plugin where murml reaches no server itself ("alsa-pulse").
+for case in pulse-shm:STOP pulse-shm:KILL pulse-default:STOP pulse-default:KILL \
+    alsa-pulse:STOP alsa-pulse:KILL; do
     kind=${case%:*} signal=${case#*:}
-    server_start "$work/$kind-$signal" "$kind" || fail "no sound server"
+    server=$kind
+    [ "$kind" = alsa-pulse ] && server=pulse-shm
+    server_start "$work/$kind-$signal" "$server" || fail "no sound server"
+    address=$(server_address)
+    if [ "$kind" = alsa-pulse ]; then
+        alsa_to_server "$address"
+        address=unix:$work/no-server
+    fi
     start=$(date +%s%N)
-    MURML_AUDIO=device "$bin/murml" $sentence 2>stderr &
+    PULSE_SERVER=$address MURML_AUDIO=device "$bin/murml" $sentence 2>stderr &
     murml_pid=$!
     sleep 1
     kill -$signal "$pulse_pid"
@@ -27,4 +36,19 @@ for case in pulse-shm:STOP pulse-shm:KILL pulse-default:STOP pulse-default:KILL;
     [ "$elapsed_ms" -le $((2 * length_ms)) ] || fail "$case: took $elapsed_ms ms"
     [ "$(wc -l <stderr)" -eq 1 ] || fail "$case: stderr: $(cat stderr)"
 done
+# A server frozen before murml starts, reached through ALSA's plugin alone: the device's
+# opening is given up after 2 s, and the sentence goes on in time without sound.
+server_start "$work/alsa-frozen" pulse-shm || fail "no sound server"
+alsa_to_server "$(server_address)"
+kill -STOP "$pulse_pid"
+start=$(date +%s%N)
+status=0
+PULSE_SERVER=unix:$work/no-server MURML_AUDIO=device "$bin/murml" $sentence 2>stderr || status=$?
+elapsed_ms=$((($(date +%s%N) - start) / 1000000))
+pulse_stop
+echo "alsa-pulse frozen at the start: status $status, $elapsed_ms ms: $(cat stderr)"
+[ "$status" -eq 0 ] || fail "frozen at the start: status $status"
+[ "$(cat stderr)" = "murml: no sound device (the sound server did not answer within 2 s); going on without sound" ] ||
+    fail "frozen at the start: stderr: $(cat stderr)"
+[ "$elapsed_ms" -le $((2 * length_ms)) ] || fail "frozen at the start: took $elapsed_ms ms"
 echo "pulse_faults: ok"

@@ -1,5 +1,5 @@
-# With no sound server to reach, murml plays through SDL (ALSA and the rest): here SDL's disk
-# driver stands in for a sound card, and the whole sentence reaches it, as much sound as the
+# With no sound server to reach and SDL_AUDIODRIVER naming one of SDL's ways, murml plays
+# through SDL: here SDL's disk driver stands in for a sound card, and the whole sentence reaches it, as much sound as the
 # WAV render holds, with nothing said.
 . "$(dirname "$0")/lib/start.sh"
 . "$here/lib/pulse.sh"

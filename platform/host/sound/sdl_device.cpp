@@ -2,7 +2,6 @@
 
 #include <SDL2/SDL.h>
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
@@ -20,6 +19,7 @@
 #include <type_traits>
 
 #include "device_rate.h"
+#include "quiet_stderr.h"
 
 namespace platform::host::sound {
 
@@ -78,28 +78,6 @@ bool load_sdl(std::string& error) {
     error = "libSDL2-2.0.so.0 lacks the audio functions";
     return false;
 }
-
-// Sends stderr to /dev/null for as long as it lives.
-class QuietStderr {
-  public:
-    QuietStderr() {
-        saved_ = dup(STDERR_FILENO);
-        const int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (saved_ >= 0 && null_fd >= 0) dup2(null_fd, STDERR_FILENO);
-        if (null_fd >= 0) close(null_fd);
-    }
-    ~QuietStderr() {
-        if (saved_ >= 0) {
-            dup2(saved_, STDERR_FILENO);
-            close(saved_);
-        }
-    }
-    QuietStderr(const QuietStderr&) = delete;
-    QuietStderr& operator=(const QuietStderr&) = delete;
-
-  private:
-    int saved_ = -1;
-};
 
 // SDL's thread takes the queue's frames a device buffer at a time; the program's thread
 // queues them and learns how much is queued, with nothing to wait on but time.
@@ -210,8 +188,9 @@ class SdlStreamDevice final : public board::StreamDevice {
     std::int64_t queue_empty_ns_ = -1; // when the queue was, or will be, empty
 };
 
-// The drivers SDL tries, in its own order, but for its PulseAudio driver: the program has
-// asked the sound server itself. Empty when the user chose them in SDL_AUDIODRIVER.
+// The drivers SDL tries, in its own order, but for its PulseAudio and ALSA drivers: the
+// program has asked the sound server and ALSA itself. Empty when the user chose them in
+// SDL_AUDIODRIVER.
 std::string drivers_to_try() {
     const char* chosen = std::getenv("SDL_AUDIODRIVER");
     if (chosen != nullptr && *chosen != '\0') return {};
@@ -219,7 +198,7 @@ std::string drivers_to_try() {
     for (int i = 0; i < sdl.GetNumAudioDrivers(); ++i) {
         const std::string name = sdl.GetAudioDriver(i);
         // The file and the null drivers play to nobody; SDL takes them only when named.
-        if (name == "pulseaudio" || name == "disk" || name == "dummy") continue;
+        if (name == "pulseaudio" || name == "alsa" || name == "disk" || name == "dummy") continue;
         if (!drivers.empty()) drivers += ',';
         drivers += name;
     }

@@ -124,6 +124,13 @@ pulse_wait_ready() {
     pactl set-default-sink speaker
 }
 
+# ALSA's default device, for the programs started after it, is the pulse plugin to the
+# server at ADDRESS.
+alsa_to_server() {
+    printf 'pcm.!default { type pulse server "%s" }\nctl.!default { type pulse server "%s" }\n' \
+        "$1" "$1" >"$HOME/.asoundrc"
+}
+
 pulse_stop() {
     [ -n "${pulse_pid:-}" ] || return 0
     for pid in ${pipewire_helpers:-}; do
