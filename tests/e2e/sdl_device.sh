@@ -36,4 +36,15 @@ status=0
 wait "$murml_pid" || status=$?
 # 128 + 15: ended by the signal, not at the end of a sentence of 9 s.
 [ "$status" -eq 143 ] || fail "SIGTERM while playing through SDL: status $status"
+# With no server, an ALSA that refuses (its default device the pulse plugin to no server) and
+# SDL's other ways finding nothing, the program says both why, once, and speaks on in time.
+mkdir home
+HOME=$work/home alsa_to_server "unix:$work/no-server"
+status=0
+HOME=$work/home PULSE_SERVER=unix:$work/no-server MURML_AUDIO=device "$bin/murml" hello \
+    2>stderr || status=$?
+[ "$status" -eq 0 ] || fail "no device at all: status $status"
+[ "$(wc -l <stderr)" -eq 1 ] || fail "no device at all: $(cat stderr)"
+grep -q '^murml: no sound device (ALSA: .*; SDL: .*); going on without sound$' stderr ||
+    fail "no device at all: $(cat stderr)"
 echo "sdl_device: ok"
