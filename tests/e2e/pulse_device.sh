@@ -14,16 +14,9 @@ reference_energy=$(wav_energy reference.wav)
 
 failures=""
 for way in pulse-memfd pulse-shm pulse-noshm pulse-tcp pipewire alsa-pulse; do
-    server=$way
-    [ "$way" = alsa-pulse ] && server=pulse-shm
-    server_start "$work/$way" "$server" || fail "$way: no sound server"
-    address=$(server_address)
-    if [ "$way" = alsa-pulse ]; then
-        alsa_to_server "$address"
-        address=unix:$work/no-server
-    fi
+    way_start "$work/$way" "$way" || fail "$way: no sound server"
     record_start "$way.wav"
-    PULSE_SERVER=$address MURML_AUDIO=device "$bin/murml" $sentence 2>"$way.err" ||
+    PULSE_SERVER=$way_address MURML_AUDIO=device "$bin/murml" $sentence 2>"$way.err" ||
         failures="$failures
 $way: status $?: $(cat "$way.err")"
     record_stop

@@ -14,16 +14,9 @@ length_ms=$(($(wav_frames reference.wav) / 48))
 for case in pulse-shm:STOP pulse-shm:KILL pulse-default:STOP pulse-default:KILL \
     alsa-pulse:STOP alsa-pulse:KILL; do
     kind=${case%:*} signal=${case#*:}
-    server=$kind
-    [ "$kind" = alsa-pulse ] && server=pulse-shm
-    server_start "$work/$kind-$signal" "$server" || fail "no sound server"
-    address=$(server_address)
-    if [ "$kind" = alsa-pulse ]; then
-        alsa_to_server "$address"
-        address=unix:$work/no-server
-    fi
+    way_start "$work/$kind-$signal" "$kind" || fail "no sound server"
     start=$(date +%s%N)
-    PULSE_SERVER=$address MURML_AUDIO=device "$bin/murml" $sentence 2>stderr &
+    PULSE_SERVER=$way_address MURML_AUDIO=device "$bin/murml" $sentence 2>stderr &
     murml_pid=$!
     sleep 1
     kill -$signal "$pulse_pid"
@@ -38,12 +31,11 @@ for case in pulse-shm:STOP pulse-shm:KILL pulse-default:STOP pulse-default:KILL 
 done
 # A server frozen before murml starts, reached through ALSA's plugin alone: the device's
 # opening is given up after 2 s, and the sentence goes on in time without sound.
-server_start "$work/alsa-frozen" pulse-shm || fail "no sound server"
-alsa_to_server "$(server_address)"
+way_start "$work/alsa-frozen" alsa-pulse || fail "no sound server"
 kill -STOP "$pulse_pid"
 start=$(date +%s%N)
 status=0
-PULSE_SERVER=unix:$work/no-server MURML_AUDIO=device "$bin/murml" $sentence 2>stderr || status=$?
+PULSE_SERVER=$way_address MURML_AUDIO=device "$bin/murml" $sentence 2>stderr || status=$?
 elapsed_ms=$((($(date +%s%N) - start) / 1000000))
 pulse_stop
 echo "alsa-pulse frozen at the start: status $status, $elapsed_ms ms: $(cat stderr)"

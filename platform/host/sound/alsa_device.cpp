@@ -1,7 +1,6 @@
 #include "alsa_device.h"
 
 #include <alsa/asoundlib.h>
-#include <dlfcn.h>
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
@@ -12,17 +11,17 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
-#include <type_traits>
 #include <vector>
 
 #include "device_rate.h"
+#include "library.h"
 #include "quiet_stderr.h"
 
 namespace platform::host::sound {
 
 namespace {
 
-// libasound is loaded when a sound device is wanted, as libpulse and SDL are.
+// libasound's functions, found when a sound device is wanted.
 struct Alsa {
     decltype(&snd_pcm_open) pcm_open = nullptr;
     decltype(&snd_pcm_close) pcm_close = nullptr;
@@ -64,51 +63,41 @@ void no_words(const char*, int, const char*, int, const char*, ...) {}
 
 bool load_alsa(std::string& error) {
     if (alsa.pcm_open != nullptr) return true;
-    void* library = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) {
-        const char* why = dlerror();
-        error = why != nullptr ? why : "libasound.so.2 not found";
-        return false;
-    }
-    bool found = true;
-    auto find = [library, &found](auto& function, const char* name) {
-        function =
-            reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
-        found = found && function != nullptr;
-    };
-    find(alsa.pcm_close, "snd_pcm_close");
-    find(alsa.hw_params_malloc, "snd_pcm_hw_params_malloc");
-    find(alsa.hw_params_free, "snd_pcm_hw_params_free");
-    find(alsa.hw_params_any, "snd_pcm_hw_params_any");
-    find(alsa.hw_params_set_access, "snd_pcm_hw_params_set_access");
-    find(alsa.hw_params_set_format, "snd_pcm_hw_params_set_format");
-    find(alsa.hw_params_set_channels, "snd_pcm_hw_params_set_channels");
-    find(alsa.hw_params_set_rate, "snd_pcm_hw_params_set_rate");
-    find(alsa.hw_params_set_buffer_size_near, "snd_pcm_hw_params_set_buffer_size_near");
-    find(alsa.hw_params_set_period_size_near, "snd_pcm_hw_params_set_period_size_near");
-    find(alsa.hw_params_get_buffer_size, "snd_pcm_hw_params_get_buffer_size");
-    find(alsa.hw_params_get_period_size, "snd_pcm_hw_params_get_period_size");
-    find(alsa.hw_params, "snd_pcm_hw_params");
-    find(alsa.sw_params_malloc, "snd_pcm_sw_params_malloc");
-    find(alsa.sw_params_free, "snd_pcm_sw_params_free");
-    find(alsa.sw_params_current, "snd_pcm_sw_params_current");
-    find(alsa.sw_params_set_start_threshold, "snd_pcm_sw_params_set_start_threshold");
-    find(alsa.sw_params_set_avail_min, "snd_pcm_sw_params_set_avail_min");
-    find(alsa.sw_params, "snd_pcm_sw_params");
-    find(alsa.avail_update, "snd_pcm_avail_update");
-    find(alsa.writei, "snd_pcm_writei");
-    find(alsa.prepare, "snd_pcm_prepare");
-    find(alsa.start, "snd_pcm_start");
-    find(alsa.resume, "snd_pcm_resume");
-    find(alsa.delay, "snd_pcm_delay");
-    find(alsa.state, "snd_pcm_state");
-    find(alsa.poll_descriptors_count, "snd_pcm_poll_descriptors_count");
-    find(alsa.poll_descriptors, "snd_pcm_poll_descriptors");
-    find(alsa.poll_descriptors_revents, "snd_pcm_poll_descriptors_revents");
-    find(alsa.strerror, "snd_strerror");
-    find(alsa.lib_error_set_handler, "snd_lib_error_set_handler");
-    find(alsa.pcm_open, "snd_pcm_open");
-    if (!found) {
+    Library library;
+    if (!library.open("libasound.so.2", RTLD_NOW, error)) return false;
+    library.find(alsa.pcm_close, "snd_pcm_close");
+    library.find(alsa.hw_params_malloc, "snd_pcm_hw_params_malloc");
+    library.find(alsa.hw_params_free, "snd_pcm_hw_params_free");
+    library.find(alsa.hw_params_any, "snd_pcm_hw_params_any");
+    library.find(alsa.hw_params_set_access, "snd_pcm_hw_params_set_access");
+    library.find(alsa.hw_params_set_format, "snd_pcm_hw_params_set_format");
+    library.find(alsa.hw_params_set_channels, "snd_pcm_hw_params_set_channels");
+    library.find(alsa.hw_params_set_rate, "snd_pcm_hw_params_set_rate");
+    library.find(alsa.hw_params_set_buffer_size_near, "snd_pcm_hw_params_set_buffer_size_near");
+    library.find(alsa.hw_params_set_period_size_near, "snd_pcm_hw_params_set_period_size_near");
+    library.find(alsa.hw_params_get_buffer_size, "snd_pcm_hw_params_get_buffer_size");
+    library.find(alsa.hw_params_get_period_size, "snd_pcm_hw_params_get_period_size");
+    library.find(alsa.hw_params, "snd_pcm_hw_params");
+    library.find(alsa.sw_params_malloc, "snd_pcm_sw_params_malloc");
+    library.find(alsa.sw_params_free, "snd_pcm_sw_params_free");
+    library.find(alsa.sw_params_current, "snd_pcm_sw_params_current");
+    library.find(alsa.sw_params_set_start_threshold, "snd_pcm_sw_params_set_start_threshold");
+    library.find(alsa.sw_params_set_avail_min, "snd_pcm_sw_params_set_avail_min");
+    library.find(alsa.sw_params, "snd_pcm_sw_params");
+    library.find(alsa.avail_update, "snd_pcm_avail_update");
+    library.find(alsa.writei, "snd_pcm_writei");
+    library.find(alsa.prepare, "snd_pcm_prepare");
+    library.find(alsa.start, "snd_pcm_start");
+    library.find(alsa.resume, "snd_pcm_resume");
+    library.find(alsa.delay, "snd_pcm_delay");
+    library.find(alsa.state, "snd_pcm_state");
+    library.find(alsa.poll_descriptors_count, "snd_pcm_poll_descriptors_count");
+    library.find(alsa.poll_descriptors, "snd_pcm_poll_descriptors");
+    library.find(alsa.poll_descriptors_revents, "snd_pcm_poll_descriptors_revents");
+    library.find(alsa.strerror, "snd_strerror");
+    library.find(alsa.lib_error_set_handler, "snd_lib_error_set_handler");
+    library.find(alsa.pcm_open, "snd_pcm_open");
+    if (!library.all_found()) {
         alsa.pcm_open = nullptr;
         error = "libasound.so.2 lacks the PCM functions";
         return false;

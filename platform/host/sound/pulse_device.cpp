@@ -1,16 +1,15 @@
 #include "pulse_device.h"
 
-#include <dlfcn.h>
 #include <poll.h>
 #include <pulse/pulseaudio.h>
 
 #include <algorithm>
 #include <chrono>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "device_rate.h"
+#include "library.h"
 #include "pcm16.h"
 
 namespace platform::host::sound {
@@ -62,54 +61,44 @@ bool load_pulse(std::string& error) {
     if (pa.operation_unref != nullptr) return true;
     // Lazily bound: of the functions of libpulse and the libraries it needs, only those
     // called are looked up.
-    void* library = dlopen("libpulse.so.0", RTLD_LAZY | RTLD_LOCAL);
-    if (library == nullptr) {
-        const char* why = dlerror();
-        error = why != nullptr ? why : "libpulse.so.0 not found";
-        return false;
-    }
-    bool found = true;
-    auto find = [library, &found](auto& function, const char* name) {
-        function =
-            reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
-        found = found && function != nullptr;
-    };
-    find(pa.mainloop_new, "pa_mainloop_new");
-    find(pa.mainloop_free, "pa_mainloop_free");
-    find(pa.mainloop_get_api, "pa_mainloop_get_api");
-    find(pa.mainloop_set_poll_func, "pa_mainloop_set_poll_func");
-    find(pa.mainloop_prepare, "pa_mainloop_prepare");
-    find(pa.mainloop_poll, "pa_mainloop_poll");
-    find(pa.mainloop_dispatch, "pa_mainloop_dispatch");
-    find(pa.context_new, "pa_context_new");
-    find(pa.context_connect, "pa_context_connect");
-    find(pa.context_disconnect, "pa_context_disconnect");
-    find(pa.context_unref, "pa_context_unref");
-    find(pa.context_get_state, "pa_context_get_state");
-    find(pa.context_errno, "pa_context_errno");
-    find(pa.context_is_pending, "pa_context_is_pending");
-    find(pa.strerror, "pa_strerror");
-    find(pa.stream_new, "pa_stream_new");
-    find(pa.stream_connect_playback, "pa_stream_connect_playback");
-    find(pa.stream_disconnect, "pa_stream_disconnect");
-    find(pa.stream_unref, "pa_stream_unref");
-    find(pa.stream_get_state, "pa_stream_get_state");
-    find(pa.stream_writable_size, "pa_stream_writable_size");
-    find(pa.stream_begin_write, "pa_stream_begin_write");
-    find(pa.stream_write, "pa_stream_write");
-    find(pa.stream_cork, "pa_stream_cork");
-    find(pa.stream_flush, "pa_stream_flush");
-    find(pa.stream_drain, "pa_stream_drain");
-    find(pa.stream_update_timing_info, "pa_stream_update_timing_info");
-    find(pa.stream_get_latency, "pa_stream_get_latency");
-    find(pa.stream_get_timing_info, "pa_stream_get_timing_info");
-    find(pa.stream_set_buffer_attr, "pa_stream_set_buffer_attr");
-    find(pa.stream_get_buffer_attr, "pa_stream_get_buffer_attr");
-    find(pa.stream_get_device_index, "pa_stream_get_device_index");
-    find(pa.context_get_sink_info_by_index, "pa_context_get_sink_info_by_index");
-    find(pa.context_get_source_output_info_list, "pa_context_get_source_output_info_list");
-    find(pa.operation_unref, "pa_operation_unref");
-    if (found) return true;
+    Library library;
+    if (!library.open("libpulse.so.0", RTLD_LAZY, error)) return false;
+    library.find(pa.mainloop_new, "pa_mainloop_new");
+    library.find(pa.mainloop_free, "pa_mainloop_free");
+    library.find(pa.mainloop_get_api, "pa_mainloop_get_api");
+    library.find(pa.mainloop_set_poll_func, "pa_mainloop_set_poll_func");
+    library.find(pa.mainloop_prepare, "pa_mainloop_prepare");
+    library.find(pa.mainloop_poll, "pa_mainloop_poll");
+    library.find(pa.mainloop_dispatch, "pa_mainloop_dispatch");
+    library.find(pa.context_new, "pa_context_new");
+    library.find(pa.context_connect, "pa_context_connect");
+    library.find(pa.context_disconnect, "pa_context_disconnect");
+    library.find(pa.context_unref, "pa_context_unref");
+    library.find(pa.context_get_state, "pa_context_get_state");
+    library.find(pa.context_errno, "pa_context_errno");
+    library.find(pa.context_is_pending, "pa_context_is_pending");
+    library.find(pa.strerror, "pa_strerror");
+    library.find(pa.stream_new, "pa_stream_new");
+    library.find(pa.stream_connect_playback, "pa_stream_connect_playback");
+    library.find(pa.stream_disconnect, "pa_stream_disconnect");
+    library.find(pa.stream_unref, "pa_stream_unref");
+    library.find(pa.stream_get_state, "pa_stream_get_state");
+    library.find(pa.stream_writable_size, "pa_stream_writable_size");
+    library.find(pa.stream_begin_write, "pa_stream_begin_write");
+    library.find(pa.stream_write, "pa_stream_write");
+    library.find(pa.stream_cork, "pa_stream_cork");
+    library.find(pa.stream_flush, "pa_stream_flush");
+    library.find(pa.stream_drain, "pa_stream_drain");
+    library.find(pa.stream_update_timing_info, "pa_stream_update_timing_info");
+    library.find(pa.stream_get_latency, "pa_stream_get_latency");
+    library.find(pa.stream_get_timing_info, "pa_stream_get_timing_info");
+    library.find(pa.stream_set_buffer_attr, "pa_stream_set_buffer_attr");
+    library.find(pa.stream_get_buffer_attr, "pa_stream_get_buffer_attr");
+    library.find(pa.stream_get_device_index, "pa_stream_get_device_index");
+    library.find(pa.context_get_sink_info_by_index, "pa_context_get_sink_info_by_index");
+    library.find(pa.context_get_source_output_info_list, "pa_context_get_source_output_info_list");
+    library.find(pa.operation_unref, "pa_operation_unref");
+    if (library.all_found()) return true;
     pa.operation_unref = nullptr;
     error = "libpulse.so.0 lacks the stream functions";
     return false;

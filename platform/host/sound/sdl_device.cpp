@@ -1,7 +1,6 @@
 #include "sdl_device.h"
 
 #include <SDL2/SDL.h>
-#include <dlfcn.h>
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
@@ -16,9 +15,9 @@
 #include <mutex>
 #include <string_view>
 #include <thread>
-#include <type_traits>
 
 #include "device_rate.h"
+#include "library.h"
 #include "quiet_stderr.h"
 
 namespace platform::host::sound {
@@ -48,30 +47,24 @@ Sdl sdl;
 
 bool load_sdl(std::string& error) {
     if (sdl.OpenAudioDevice != nullptr) return true;
-    void* library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) {
-        const char* why = dlerror();
-        error = why != nullptr ? why : "libSDL2-2.0.so.0 not found";
-        return false;
-    }
-    auto find = [library](auto& function, const char* name) {
-        function =
-            reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
-        return function != nullptr;
-    };
-    if (find(sdl.SetHint, "SDL_SetHint") && find(sdl.InitSubSystem, "SDL_InitSubSystem") &&
-        find(sdl.QuitSubSystem, "SDL_QuitSubSystem") && find(sdl.GetError, "SDL_GetError") &&
-        find(sdl.CloseAudioDevice, "SDL_CloseAudioDevice") &&
-        find(sdl.PauseAudioDevice, "SDL_PauseAudioDevice") &&
-        find(sdl.GetAudioDeviceStatus, "SDL_GetAudioDeviceStatus") &&
-        find(sdl.QueueAudio, "SDL_QueueAudio") &&
-        find(sdl.GetQueuedAudioSize, "SDL_GetQueuedAudioSize") &&
-        find(sdl.ClearQueuedAudio, "SDL_ClearQueuedAudio") &&
-        find(sdl.GetNumAudioDrivers, "SDL_GetNumAudioDrivers") &&
-        find(sdl.GetAudioDriver, "SDL_GetAudioDriver") &&
-        find(sdl.GetCurrentAudioDriver, "SDL_GetCurrentAudioDriver") &&
-        find(sdl.OpenAudioDevice, "SDL_OpenAudioDevice")) {
-        find(sdl.TLSCleanup, "SDL_TLSCleanup");
+    Library library;
+    if (!library.open("libSDL2-2.0.so.0", RTLD_NOW, error)) return false;
+    library.find(sdl.SetHint, "SDL_SetHint");
+    library.find(sdl.InitSubSystem, "SDL_InitSubSystem");
+    library.find(sdl.QuitSubSystem, "SDL_QuitSubSystem");
+    library.find(sdl.GetError, "SDL_GetError");
+    library.find(sdl.CloseAudioDevice, "SDL_CloseAudioDevice");
+    library.find(sdl.PauseAudioDevice, "SDL_PauseAudioDevice");
+    library.find(sdl.GetAudioDeviceStatus, "SDL_GetAudioDeviceStatus");
+    library.find(sdl.QueueAudio, "SDL_QueueAudio");
+    library.find(sdl.GetQueuedAudioSize, "SDL_GetQueuedAudioSize");
+    library.find(sdl.ClearQueuedAudio, "SDL_ClearQueuedAudio");
+    library.find(sdl.GetNumAudioDrivers, "SDL_GetNumAudioDrivers");
+    library.find(sdl.GetAudioDriver, "SDL_GetAudioDriver");
+    library.find(sdl.GetCurrentAudioDriver, "SDL_GetCurrentAudioDriver");
+    library.find(sdl.OpenAudioDevice, "SDL_OpenAudioDevice");
+    if (library.all_found()) {
+        library.find_optional(sdl.TLSCleanup, "SDL_TLSCleanup");
         return true;
     }
     sdl.OpenAudioDevice = nullptr;

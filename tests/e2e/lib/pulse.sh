@@ -131,6 +131,21 @@ alsa_to_server() {
         "$1" "$1" >"$HOME/.asoundrc"
 }
 
+# Starts the server for WAY in DIR: one of server_start's, or alsa-pulse, the tests' server
+# reached only through ALSA's pulse plugin. way_address is then the PULSE_SERVER for murml:
+# for alsa-pulse, one that is not there.
+# shellcheck disable=SC2034 # way_address is for the caller
+way_start() {
+    if [ "$2" = alsa-pulse ]; then
+        server_start "$1" pulse-shm || return 1
+        alsa_to_server "$(server_address)"
+        way_address=unix:$1/no-server
+    else
+        server_start "$1" "$2" || return 1
+        way_address=$(server_address)
+    fi
+}
+
 pulse_stop() {
     [ -n "${pulse_pid:-}" ] || return 0
     for pid in ${pipewire_helpers:-}; do
