@@ -180,12 +180,15 @@ bool StreamClock::wait_for_device(std::int64_t now_ns, int input_fd, bool for_ro
     // socket), which a loaded machine let run dry; woken early, it answers at once even when
     // it wakes late. While the device still has frames of its own to send (a ring shared with
     // the server takes a large write in parts, each once the server has read the last), its
-    // waits run until it has sent them.
+    // waits run until it has sent them. A device whose room comes by time alone has it when
+    // it has played a request beyond what it was given beyond its room: the program sleeps
+    // until then (a millisecond over, not to wake a hair early) and writes at once.
     std::int64_t wait_ns = still_ns;
     if (for_room && room_ == 0) {
         const std::int64_t full_request_ns = ns_of_frames(device_->frames_until_room());
-        const std::int64_t request_ns =
-            given_beyond_room_ > 0 ? -full_request_ns / 2 : full_request_ns;
+        const std::int64_t request_ns = device_->paces_itself()  ? full_request_ns + 1'000'000
+                                        : given_beyond_room_ > 0 ? -full_request_ns / 2
+                                                                 : full_request_ns;
         std::int64_t quiet_ns =
             room_seen_ns_ + ns_of_frames(given_beyond_room_) + request_ns - now_ns;
         // Long after it would have had room, the device still sits on what it was given (a

@@ -43,6 +43,9 @@ class StreamDevice {
     // How far below that it plays before it surely has room again: a server's request, the
     // card's buffer that SDL hands on at a time.
     virtual std::size_t frames_until_room() const = 0;
+    // Its room comes by time alone (it keeps its own pace in front of a server that takes
+    // every piece at once), not by a word of the server's that may come late.
+    virtual bool paces_itself() const { return false; }
 };
 
 } // namespace platform::board

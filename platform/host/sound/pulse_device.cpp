@@ -238,6 +238,7 @@ class PulseDevice final : public board::StreamDevice {
     // that far apart.
     std::int64_t latency_ns() const override { return board::sound_server_latency_ns; }
     std::size_t buffer_frames() const override { return buffer_frames_; }
+    bool paces_itself() const override { return paced_; }
     std::size_t frames_until_room() const override { return request_frames_; }
 
   private:

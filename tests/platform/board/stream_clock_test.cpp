@@ -79,6 +79,7 @@ struct FakeStream {
     int waits = 0;
     int timings = 0; // questions on how long it plays
     bool taking = true;
+    bool paced = false; // its room comes by time alone
     bool is_lost = false;
     bool resting = false;
     bool draining = false;
@@ -150,6 +151,7 @@ class FakeStreamDevice final : public StreamDevice {
     std::int64_t latency_ns() const override { return 2'000 * ms; }
     std::size_t buffer_frames() const override { return s_.capacity; }
     std::size_t frames_until_room() const override { return s_.frames_until_room; }
+    bool paces_itself() const override { return s_.paced; }
 
   private:
     FakeHostClock& host_;
@@ -370,23 +372,28 @@ TEST_F(StreamClockTest, WhileAWordPlaysTheProgramWakesOnlyToHandOnMore) {
 // In a pause the program wakes for the device about once per request it has room for, not
 // at each word of the server (which here speaks every 10 ms), and the device never runs
 // short. Without a terminal no key can end the pause: it goes out ahead as a word does, and
-// reading the keyboard waits for nothing.
+// reading the keyboard waits for nothing; a device whose room comes by time is slept
+// through to its room, once a lead.
 TEST_F(StreamClockTest, APauseWakesTheProgramOncePerRequestOrAsAWordWithoutATerminal) {
     struct Case {
         const char* name;
         bool terminal;
+        bool paced;
         int most_wakes; // in 4 s
         std::int64_t most_lead;
     };
     const auto buffer = static_cast<std::int64_t>(FakeStream{}.capacity);
     const auto chunks = 2 * static_cast<std::int64_t>(chunk_frames) + 1024;
     const auto word_lead = static_cast<std::int64_t>(StreamClock::word_lead_frames);
-    for (const Case& c : {Case{"with a terminal", true, 4'000 / 50 + 10, buffer + chunks},
-                          Case{"without a terminal", false, 12, buffer + word_lead + chunks}}) {
+    for (const Case& c :
+         {Case{"with a terminal", true, false, 4'000 / 50 + 10, buffer + chunks},
+          Case{"without a terminal", false, false, 12, buffer + word_lead + chunks},
+          Case{"paced by time, without a terminal", false, true, 4, buffer + word_lead + chunks}}) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
         start(true, c.terminal);
+        stream.paced = c.paced;
         port_out(port_speaker, 0x4A);
         halt_for(500 * ms);
         const int waits_before = stream.waits + host.sleeps;
@@ -395,7 +402,9 @@ TEST_F(StreamClockTest, APauseWakesTheProgramOncePerRequestOrAsAWordWithoutATerm
             halt();
             most = std::max(most, lead_frames());
         }
-        EXPECT_LE(stream.waits + host.sleeps - waits_before, c.most_wakes);
+        EXPECT_LE(stream.waits + host.sleeps - waits_before, c.most_wakes)
+            << stream.waits << " waits, " << host.sleeps << " sleeps, " << waits_before
+            << " before";
         EXPECT_LE(most, c.most_lead);
         EXPECT_GE(stream.least_held, stream.capacity - stream.frames_until_room - 48)
             << "given more within a millisecond of its request";
