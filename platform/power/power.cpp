@@ -107,35 +107,28 @@ constexpr std::size_t stream_buffer_frames = device_rate_hz * 12 / 100;
 constexpr std::size_t stream_request_frames = stream_buffer_frames / 2;
 constexpr std::size_t stream_chunk_frames = device_rate_hz * 3 / 100;
 
-// Where SDL_AUDIODRIVER, SDL's own setting, asks for ALSA or for nothing in particular, ALSA
-// is the program's own way to the card.
-bool alsa_wanted() {
-    const char* chosen = std::getenv("SDL_AUDIODRIVER");
-    return chosen == nullptr || *chosen == '\0' || std::string_view(chosen) == "alsa";
-}
-
 // The sound device: the sound server's stream, else ALSA's default device, else SDL's (the
 // other ways SDL knows, or those SDL_AUDIODRIVER names); nullptr, with one notice, when there
-// is none. A server that did not answer would not answer the others either.
+// is none. A server that did not answer would not answer the others either. Where
+// SDL_AUDIODRIVER, SDL's own setting, asks for ALSA or for nothing in particular, ALSA is the
+// program's own way to the card; where it asks for ALSA alone, SDL is not tried.
 std::unique_ptr<board::StreamDevice> open_stream_device() {
     host::sound::PulseOpening opening = host::sound::PulseOpening::no_server;
     std::string error;
     std::unique_ptr<board::StreamDevice> device =
         host::sound::open_pulse_device(stream_buffer_frames, stream_request_frames, opening, error);
     if (!device && opening == host::sound::PulseOpening::no_server) {
-        bool answered = true;
-        if (alsa_wanted()) {
-            auto alsa = host::sound::AlsaOpening::refused;
+        const char* setting = std::getenv("SDL_AUDIODRIVER");
+        const std::string_view chosen = setting != nullptr ? setting : "";
+        const bool alsa_tried = chosen.empty() || chosen == "alsa";
+        auto alsa = host::sound::AlsaOpening::refused;
+        if (alsa_tried)
             device = host::sound::open_alsa_device(stream_buffer_frames, stream_request_frames,
                                                    alsa, error);
-            answered = alsa != host::sound::AlsaOpening::no_answer;
-        }
-        const char* chosen = std::getenv("SDL_AUDIODRIVER");
-        const bool only_alsa = chosen != nullptr && std::string_view(chosen) == "alsa";
-        if (!device && answered && !only_alsa) {
+        if (!device && alsa != host::sound::AlsaOpening::no_answer && chosen != "alsa") {
             std::string sdl_error;
             device = host::sound::open_sdl_device(stream_buffer_frames, sdl_error);
-            if (!device) error = alsa_wanted() ? error + "; SDL: " + sdl_error : sdl_error;
+            if (!device) error = alsa_tried ? error + "; SDL: " + sdl_error : sdl_error;
         }
     }
     if (!device) notice("no sound device (" + error + "); going on without sound");

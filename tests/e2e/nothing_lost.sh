@@ -18,18 +18,23 @@ sentence="hello there del5 sp3 who is it"
 MURML_AUDIO=wav:reference.wav "$bin/murml" $sentence || fail "reference render"
 reference_frames=$(wav_frames reference.wav)
 
-# ---- A frozen sound server at start: at most about 2 s, then on without sound. ----------
-pulse_start "$work/pulse" || fail "no sound server"
-kill -STOP "$pulse_pid"
-start=$(date +%s%N)
-MURML_AUDIO=device "$bin/murml" hello 2>stderr || fail "frozen server: status $?"
-elapsed_ms=$((($(date +%s%N) - start) / 1000000))
-pulse_stop
-echo "frozen server: $elapsed_ms ms: $(cat stderr)"
-# 2 s for the device, the word itself, and room for a loaded machine; it was 60 s.
-[ "$elapsed_ms" -lt 8000 ] || fail "frozen server: $elapsed_ms ms to end"
-[ "$(cat stderr)" = "murml: no sound device (the sound server did not answer within 2 s); going on without sound" ] ||
-    fail "frozen server: stderr: $(cat stderr)"
+# ---- A frozen sound server at start, reached through ALSA's pulse plugin alone or by murml
+# itself: at most about 2 s, then on without sound. (The plugin's way first: the next
+# server's HOME has no ALSA settings.) -----------------------------------------------------
+for way in alsa-pulse pulse-shm; do
+    way_start "$work/frozen-$way" "$way" || fail "$way: no sound server"
+    kill -STOP "$pulse_pid"
+    start=$(date +%s%N)
+    PULSE_SERVER=$way_address MURML_AUDIO=device "$bin/murml" hello 2>stderr ||
+        fail "$way, frozen server: status $?"
+    elapsed_ms=$((($(date +%s%N) - start) / 1000000))
+    pulse_stop
+    echo "$way, frozen server: $elapsed_ms ms: $(cat stderr)"
+    # 2 s for the device, the word itself, and room for a loaded machine; it was 60 s.
+    [ "$elapsed_ms" -lt 8000 ] || fail "$way, frozen server: $elapsed_ms ms to end"
+    [ "$(cat stderr)" = "murml: no sound device (the sound server did not answer within 2 s); going on without sound" ] ||
+        fail "$way, frozen server: stderr: $(cat stderr)"
+done
 
 # ---- Signals in the middle of a render: after every one that can be caught the header
 # counts what reached the file; a file size limit is a write error, told; after SIGKILL the

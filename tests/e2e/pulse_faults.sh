@@ -29,18 +29,4 @@ for case in pulse-shm:STOP pulse-shm:KILL pulse-default:STOP pulse-default:KILL 
     [ "$elapsed_ms" -le $((2 * length_ms)) ] || fail "$case: took $elapsed_ms ms"
     [ "$(wc -l <stderr)" -eq 1 ] || fail "$case: stderr: $(cat stderr)"
 done
-# A server frozen before murml starts, reached through ALSA's plugin alone: the device's
-# opening is given up after 2 s, and the sentence goes on in time without sound.
-way_start "$work/alsa-frozen" alsa-pulse || fail "no sound server"
-kill -STOP "$pulse_pid"
-start=$(date +%s%N)
-status=0
-PULSE_SERVER=$way_address MURML_AUDIO=device "$bin/murml" $sentence 2>stderr || status=$?
-elapsed_ms=$((($(date +%s%N) - start) / 1000000))
-pulse_stop
-echo "alsa-pulse frozen at the start: status $status, $elapsed_ms ms: $(cat stderr)"
-[ "$status" -eq 0 ] || fail "frozen at the start: status $status"
-[ "$(cat stderr)" = "murml: no sound device (the sound server did not answer within 2 s); going on without sound" ] ||
-    fail "frozen at the start: stderr: $(cat stderr)"
-[ "$elapsed_ms" -le $((2 * length_ms)) ] || fail "frozen at the start: took $elapsed_ms ms"
 echo "pulse_faults: ok"

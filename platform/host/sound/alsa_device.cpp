@@ -2,20 +2,20 @@
 
 #include <alsa/asoundlib.h>
 #include <poll.h>
-#include <pthread.h>
-#include <signal.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "device_rate.h"
 #include "library.h"
+#include "open_in_time.h"
 #include "quiet_stderr.h"
+#include "steady_clock.h"
 
 namespace platform::host::sound {
 
@@ -104,12 +104,6 @@ bool load_alsa(std::string& error) {
     }
     alsa.lib_error_set_handler(no_words);
     return true;
-}
-
-std::int64_t steady_now_ns() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
 }
 
 // The device's ring holds what the card plays next; what the program gives beyond the ring's
@@ -278,35 +272,29 @@ class AlsaStreamDevice final : public board::StreamDevice {
     std::int64_t told_at_ns_ = 0; // and when
 };
 
-// Opening waits on the device, which may never answer (a sound server stopped with SIGSTOP
-// behind ALSA's plugin accepts the connection and then says nothing): it opens on a thread
-// of its own, and the program waits for it this long.
-constexpr auto open_limit = std::chrono::seconds(2);
-
-struct Opening {
-    std::mutex mutex;
-    std::condition_variable done_cv;
-    bool done = false;
-    bool abandoned = false;
+// What one try at opening the device opened, or why not.
+struct Opened {
     snd_pcm_t* pcm = nullptr;
     std::size_t ring_frames = 0;
     std::size_t period_frames = 0;
     std::string error;
 };
 
-// Set once an opener has been left waiting: from then on this run makes no sound through
-// ALSA, which stays in that opener's hands.
+// Set once an opener has been left waiting (a sound server stopped with SIGSTOP behind
+// ALSA's plugin accepts the connection and then says nothing): from then on this run makes
+// no sound through ALSA, which stays in that opener's hands.
 bool opener_left_behind = false;
 
 // Opens the default device at the device rate, in mono floats, with about `buffer_frames` in
 // its ring and `request_frames` a period; it starts once a tenth of the ring is written.
-snd_pcm_t* open_pcm(std::size_t buffer_frames, std::size_t request_frames, std::size_t& ring_frames,
-                    std::size_t& period_frames, std::string& error) {
+Opened open_pcm(std::size_t buffer_frames, std::size_t request_frames) {
+    Opened opened;
+    if (!load_alsa(opened.error)) return opened;
     snd_pcm_t* pcm = nullptr;
     int result = alsa.pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
     if (result < 0) {
-        error = alsa.strerror(result);
-        return nullptr;
+        opened.error = alsa.strerror(result);
+        return opened;
     }
     snd_pcm_hw_params_t* hw = nullptr;
     snd_pcm_sw_params_t* sw = nullptr;
@@ -338,36 +326,14 @@ snd_pcm_t* open_pcm(std::size_t buffer_frames, std::size_t request_frames, std::
     if (hw != nullptr) alsa.hw_params_free(hw);
     if (sw != nullptr) alsa.sw_params_free(sw);
     if (result < 0) {
-        error = std::string(step) + alsa.strerror(result);
+        opened.error = std::string(step) + alsa.strerror(result);
         alsa.pcm_close(pcm);
-        return nullptr;
+        return opened;
     }
-    ring_frames = ring;
-    period_frames = period;
-    return pcm;
-}
-
-void open_on_this_thread(const std::shared_ptr<Opening>& opening, std::size_t buffer_frames,
-                         std::size_t request_frames) {
-    // The signals are the program's, also from a plugin's threads, which start from this one.
-    sigset_t all;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, nullptr);
-    std::string error;
-    std::size_t ring_frames = 0;
-    std::size_t period_frames = 0;
-    snd_pcm_t* pcm = nullptr;
-    if (load_alsa(error))
-        pcm = open_pcm(buffer_frames, request_frames, ring_frames, period_frames, error);
-    const std::lock_guard lock(opening->mutex);
-    // Opened too late, it stays open, silent, to the process's end.
-    if (opening->abandoned) return;
-    opening->pcm = pcm;
-    opening->ring_frames = ring_frames;
-    opening->period_frames = period_frames;
-    opening->error = error;
-    opening->done = true;
-    opening->done_cv.notify_all();
+    opened.pcm = pcm;
+    opened.ring_frames = ring;
+    opened.period_frames = period;
+    return opened;
 }
 
 } // namespace
@@ -381,28 +347,24 @@ std::unique_ptr<board::StreamDevice> open_alsa_device(std::size_t buffer_frames,
         return nullptr;
     }
     QuietStderr quiet;
-    auto state = std::make_shared<Opening>();
-    std::thread opener(open_on_this_thread, state, buffer_frames, request_frames);
-    std::unique_lock lock(state->mutex);
-    if (!state->done_cv.wait_for(lock, open_limit, [&state] { return state->done; })) {
-        state->abandoned = true;
-        lock.unlock();
-        opener.detach();
+    // Opened too late, it stays open, silent, to the process's end.
+    const std::optional<Opened> opened = open_in_time(
+        [buffer_frames, request_frames] { return open_pcm(buffer_frames, request_frames); },
+        [](const Opened&, bool) {});
+    if (!opened) {
         opener_left_behind = true;
         opening = AlsaOpening::no_answer;
-        error = "the sound server did not answer within " +
-                std::to_string(std::chrono::seconds(open_limit).count()) + " s";
+        error = no_answer_in_time();
         return nullptr;
     }
-    lock.unlock();
-    opener.join();
-    if (state->pcm == nullptr) {
+    if (opened->pcm == nullptr) {
         opening = AlsaOpening::refused;
-        error = "ALSA: " + state->error;
+        error = "ALSA: " + opened->error;
         return nullptr;
     }
     opening = AlsaOpening::opened;
-    return std::make_unique<AlsaStreamDevice>(state->pcm, state->ring_frames, state->period_frames);
+    return std::make_unique<AlsaStreamDevice>(opened->pcm, opened->ring_frames,
+                                              opened->period_frames);
 }
 
 } // namespace platform::host::sound

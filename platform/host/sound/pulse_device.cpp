@@ -11,6 +11,7 @@
 #include "device_rate.h"
 #include "library.h"
 #include "pcm16.h"
+#include "steady_clock.h"
 
 namespace platform::host::sound {
 
@@ -118,12 +119,6 @@ constexpr std::int64_t sitting_sink_ns = 250'000'000;
 // buffer, less two requests), up to the longest latency a server gives, 2 s.
 constexpr std::int64_t rewinding_buffer_ns = 4'250'000'000;
 
-std::int64_t steady_ns() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 class PulseDevice final : public board::StreamDevice {
   public:
     PulseDevice(std::size_t buffer_frames, std::size_t request_frames)
@@ -144,7 +139,7 @@ class PulseDevice final : public board::StreamDevice {
         // Against the server's long buffer, the device asks for itself as the server would
         // for its own buffer: for what is missing of it, once that is a request or more, and
         // that much may be written until it is.
-        const std::size_t unplayed = std::max(unplayed_frames(steady_ns()), server_holds(room));
+        const std::size_t unplayed = std::max(unplayed_frames(steady_now_ns()), server_holds(room));
         const std::size_t held = unplayed + granted_;
         if (held < buffer_frames_ && buffer_frames_ - held >= request_frames_)
             granted_ = buffer_frames_ - unplayed;
@@ -152,7 +147,7 @@ class PulseDevice final : public board::StreamDevice {
     }
     void write(const float* frames, std::size_t count) override {
         // Given after all it had was played (a program held up), the frames play from now.
-        if (paced_ && unplayed_frames(steady_ns()) == 0) synced(steady_ns(), 0);
+        if (paced_ && unplayed_frames(steady_now_ns()) == 0) synced(steady_now_ns(), 0);
         // As the WAV file has them (half the bytes of floats, so half the server's messages),
         // straight into the memory it shares with the server, a block at a time.
         while (count > 0) {
@@ -209,7 +204,7 @@ class PulseDevice final : public board::StreamDevice {
         iterate(std::chrono::microseconds(0));
         // Nothing is left to play; what comes next starts anew.
         granted_ = 0;
-        synced(steady_ns(), 0);
+        synced(steady_now_ns(), 0);
         started_ = false;
     }
     void resume() override {
@@ -419,12 +414,12 @@ void PulseDevice::pace_if_sink_sits() {
     }
     paced_ = true;
     started_ = false;
-    synced(steady_ns(), 0);
+    synced(steady_now_ns(), 0);
 }
 
 void PulseDevice::start_paced() {
     started_ = true;
-    const std::int64_t written_ns = steady_ns();
+    const std::int64_t written_ns = steady_now_ns();
     if (timing()) {
         const pa_timing_info* info = pa.stream_get_timing_info(stream_);
         // The sink took back what it had rendered ahead at once: it has taken the frames, or
@@ -460,7 +455,7 @@ std::size_t PulseDevice::unplayed_now() {
     const std::size_t bytes = pa.stream_writable_size(stream_);
     const std::size_t room =
         bytes == static_cast<std::size_t>(-1) ? 0 : bytes / sizeof(std::int16_t);
-    return std::max(unplayed_frames(steady_ns()), server_holds(room));
+    return std::max(unplayed_frames(steady_now_ns()), server_holds(room));
 }
 
 void PulseDevice::synced(std::int64_t now_ns, std::size_t unplayed) {

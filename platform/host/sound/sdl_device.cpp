@@ -2,23 +2,22 @@
 
 #include <SDL2/SDL.h>
 #include <poll.h>
-#include <pthread.h>
-#include <signal.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
-#include <csignal>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <thread>
 
 #include "device_rate.h"
 #include "library.h"
+#include "open_in_time.h"
 #include "quiet_stderr.h"
+#include "steady_clock.h"
 
 namespace platform::host::sound {
 
@@ -168,11 +167,6 @@ class SdlStreamDevice final : public board::StreamDevice {
     std::size_t queued_frames() const { return sdl.GetQueuedAudioSize(id_) / sizeof(float); }
     std::int64_t device_ns() const { return ns_of_frames(device_frames_); }
     std::int64_t card_ns() const { return (alsa_ ? 6 : 2) * device_ns(); }
-    static std::int64_t steady_now_ns() {
-        return std::chrono::duration_cast<std::chrono::nanoseconds>(
-                   std::chrono::steady_clock::now().time_since_epoch())
-            .count();
-    }
 
     SDL_AudioDeviceID id_;
     std::size_t buffer_frames_;
@@ -204,21 +198,12 @@ std::string drivers_to_try() {
 // (768: a fifth more CPU per second of speech); larger ones the other way round.
 constexpr int sdl_device_frames = 1024;
 
-// Opening the device waits on the sound server, which may never answer (a server stopped
-// with SIGSTOP accepts the connection and then says nothing; the audio libraries have no
-// time limit of their own). So the device is opened on a thread of its own, and the program
-// waits for it this long.
-constexpr auto open_limit = std::chrono::seconds(2);
-
-// One try at opening the device, shared by the program's thread and the opener's.
-struct Opening {
-    std::mutex mutex;
-    std::condition_variable done_cv;
-    bool done = false;
-    bool abandoned = false; // the program went on without it
+// What one try at opening the device opened, or why not.
+struct Opened {
     SDL_AudioDeviceID id = 0;
     std::size_t device_frames = 0;
     bool alsa = false;
+    bool initialised = false; // SDL's audio was brought up
     std::string error;
 };
 
@@ -236,20 +221,11 @@ void keep_late_openers_out() {
     }
 }
 
-void open_on_this_thread(const std::shared_ptr<Opening>& opening) {
-    // The signals are the program's: they go to its own thread, also from the audio
-    // libraries' threads, which start from this one.
-    sigset_t all;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, nullptr);
+Opened open_device() {
     // An earlier opener may still be taking SDL down.
     { const std::lock_guard earlier_done(*late_cleanup); }
-    std::string error;
-    SDL_AudioDeviceID id = 0;
-    std::size_t device_frames = 0;
-    bool alsa = false;
-    bool initialised = false;
-    if (load_sdl(error)) {
+    Opened opened;
+    if (load_sdl(opened.error)) {
         sdl.SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Murmelin");
         // SIGINT and SIGTERM stay the program's: SDL's audio brings up its events, which
         // would otherwise take both signals where the program left them as they were, and
@@ -258,9 +234,9 @@ void open_on_this_thread(const std::shared_ptr<Opening>& opening) {
         if (const std::string drivers = drivers_to_try(); !drivers.empty())
             sdl.SetHint(SDL_HINT_AUDIODRIVER, drivers.c_str());
         if (sdl.InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            error = sdl.GetError();
+            opened.error = sdl.GetError();
         } else {
-            initialised = true;
+            opened.initialised = true;
             SDL_AudioSpec want{};
             want.freq = static_cast<int>(device_rate_hz);
             want.format = AUDIO_F32SYS;
@@ -268,33 +244,26 @@ void open_on_this_thread(const std::shared_ptr<Opening>& opening) {
             want.samples = sdl_device_frames;
             want.callback = nullptr; // the queue
             SDL_AudioSpec have{};
-            id = sdl.OpenAudioDevice(nullptr, 0, &want, &have, 0);
-            device_frames = have.samples;
+            opened.id = sdl.OpenAudioDevice(nullptr, 0, &want, &have, 0);
+            opened.device_frames = have.samples;
             const char* driver = sdl.GetCurrentAudioDriver();
-            alsa = driver != nullptr && std::string_view(driver) == "alsa";
-            if (id == 0) error = sdl.GetError();
+            opened.alsa = driver != nullptr && std::string_view(driver) == "alsa";
+            if (opened.id == 0) opened.error = sdl.GetError();
         }
     }
     // What SDL keeps for this thread (its error text) goes with it.
     if (sdl.TLSCleanup != nullptr) sdl.TLSCleanup();
-    std::unique_lock lock(opening->mutex);
-    const bool in_time = !opening->abandoned;
-    if (in_time) {
-        opening->id = id;
-        opening->device_frames = device_frames;
-        opening->alsa = alsa;
-        opening->error = error;
-        opening->done = true;
-        opening->done_cv.notify_all();
-    }
-    lock.unlock();
-    if (in_time && id != 0) return;
+    return opened;
+}
+
+void let_go_unless_taken(const Opened& opened, bool in_time) {
+    if (in_time && opened.id != 0) return;
     // Nothing opened, or too late: the program went on without sound. What SDL started (its
     // drivers' threads, which may take a tenth of a second to end) is taken down here, while
     // the program goes on, unless the process is on its way out (then this waits for its end).
     late_cleanup->lock();
-    if (id != 0) sdl.CloseAudioDevice(id);
-    if (initialised) sdl.QuitSubSystem(SDL_INIT_AUDIO);
+    if (opened.id != 0) sdl.CloseAudioDevice(opened.id);
+    if (opened.initialised) sdl.QuitSubSystem(SDL_INIT_AUDIO);
     if (sdl.TLSCleanup != nullptr) sdl.TLSCleanup();
     late_cleanup->unlock();
 }
@@ -312,28 +281,18 @@ std::unique_ptr<board::StreamDevice> open_sdl_device(std::size_t buffer_frames,
         late_cleanup = new std::timed_mutex;
         std::atexit(keep_late_openers_out);
     }
-    auto opening = std::make_shared<Opening>();
-    std::thread opener(open_on_this_thread, opening);
-    std::unique_lock lock(opening->mutex);
-    if (!opening->done_cv.wait_for(lock, open_limit, [&opening] { return opening->done; })) {
-        opening->abandoned = true;
-        lock.unlock();
-        opener.detach();
+    const std::optional<Opened> opened = open_in_time(open_device, let_go_unless_taken);
+    if (!opened) {
         opener_left_behind = true;
-        error = "the sound server did not answer within " +
-                std::to_string(std::chrono::seconds(open_limit).count()) + " s";
+        error = no_answer_in_time();
         return nullptr;
     }
-    lock.unlock();
-    if (opening->id == 0) {
-        // It takes SDL down on its own.
-        opener.detach();
-        error = opening->error;
+    if (opened->id == 0) {
+        error = opened->error;
         return nullptr;
     }
-    opener.join();
-    return std::make_unique<SdlStreamDevice>(opening->id, buffer_frames, opening->device_frames,
-                                             opening->alsa);
+    return std::make_unique<SdlStreamDevice>(opened->id, buffer_frames, opened->device_frames,
+                                             opened->alsa);
 }
 
 } // namespace platform::host::sound
